@@ -1,0 +1,56 @@
+#include "display/CScreen.h"
+
+#include <algorithm>
+
+CScreen screen;
+
+void CScreen::Init(const char* title, int32_t w, int32_t h)
+{
+    sdl.Init(SDL_INIT_VIDEO);
+    width = w;
+    height = h;
+    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                              SDL_WINDOW_SHOWN);
+    renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+void CScreen::CreateBuffer()
+{
+    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                width, height);
+    pixels = new CColor[width * height];
+    // Transparent black until something is drawn.
+    std::fill_n(pixels, width * height, CColor(0, 0, 0, 0));
+}
+
+void CScreen::Destroy()
+{
+    if (pixels) {
+        delete[] pixels;
+        sdl.DestroyTexture(texture);
+    }
+    sdl.DestroyRenderer(renderer);
+    sdl.DestroyWindow(window);
+    sdl.Quit();
+}
+
+// With a buffer only the buffer changes, and shows at the next Present.
+void CScreen::Clear(CColor color)
+{
+    if (pixels) {
+        std::fill_n(pixels, width * height, color);
+        return;
+    }
+    uint32_t argb = color.Packed();
+    sdl.SetRenderDrawColor(renderer, argb >> 16, argb >> 8, argb, argb >> 24);
+    sdl.RenderClear(renderer);
+}
+
+void CScreen::Present()
+{
+    if (pixels) {
+        sdl.UpdateTexture(texture, nullptr, pixels, width * 4);
+        sdl.RenderCopy(renderer, texture, nullptr, nullptr);
+    }
+    sdl.RenderPresent(renderer);
+}

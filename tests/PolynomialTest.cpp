@@ -1,0 +1,213 @@
+#include "math/CPolynomial.h"
+
+#include "tests/Bits.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Coefficients = std::vector<CComplex>;
+
+CPolynomial FromRoots(const Coefficients& roots)
+{
+    CPolynomial p;
+    for (CComplex r : roots)
+        p.AddRoot(r);
+    p.Expand();
+    return p;
+}
+
+::testing::AssertionResult SameCoefficients(const Coefficients& actual, const Coefficients& expected)
+{
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << actual.size() << " coefficients, want " << expected.size();
+    for (size_t i = 0; i < actual.size(); ++i)
+        if (!SameBits(actual[i], expected[i]))
+            return ::testing::AssertionFailure() << "coefficient " << i << ": " << SameBits(actual[i], expected[i]).message();
+    return ::testing::AssertionSuccess();
+}
+
+struct ExpansionCase {
+    const char* name;
+    Coefficients roots;
+    Coefficients coefficients;
+    Coefficients derivative;
+};
+
+TEST(CPolynomial, ExpandAndDerivative)
+{
+    const ExpansionCase cases[] = {
+        {"one root", {{0.5, -2}}, {{1, 0}, {-0.5, 2}}, {{1, 0}}},
+        {"1 and -1", {{1, 0}, {-1, 0}}, {{1, 0}, {0, 0}, {-1, 0}}, {{2, 0}, {0, 0}}},
+        {"1, i and -1", {{1, 0}, {0, 1}, {-1, 0}}, {{1, 0}, {0, -1}, {-1, 0}, {0, 1}}, {{3, 0}, {0, -2}, {-1, 0}}},
+        {"double root", {{2, 0}, {2, 0}}, {{1, 0}, {-4, 0}, {4, 0}}, {{2, 0}, {-4, 0}}},
+    };
+    for (const ExpansionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPolynomial p = FromRoots(c.roots);
+        CPolynomial d;
+        p.Derivative(d);
+        EXPECT_TRUE(SameCoefficients(p.coefficients, c.coefficients));
+        EXPECT_TRUE(SameCoefficients(d.coefficients, c.derivative));
+        EXPECT_TRUE(d.roots.empty());
+        EXPECT_EQ(p.Degree(), int(c.roots.size()));
+    }
+}
+
+// The same sums in other orders, to show that the pinned bits below tell the orders apart.
+Coefficients ExpandBySubsets(const Coefficients& roots, bool reverseSum, bool reverseProduct)
+{
+    int m = int(roots.size());
+    Coefficients c(m + 1);
+    c[0] = CComplex(1, 0);
+    for (int i = 1; i <= m; ++i) {
+        std::vector<std::vector<int>> subsets;
+        for (int mask = 0; mask < 1 << m; ++mask) {
+            std::vector<int> s;
+            for (int j = 0; j < m; ++j)
+                if (mask >> j & 1)
+                    s.push_back(j);
+            if (int(s.size()) == i)
+                subsets.push_back(s);
+        }
+        std::sort(subsets.begin(), subsets.end());
+        if (reverseSum)
+            std::reverse(subsets.begin(), subsets.end());
+        for (const std::vector<int>& s : subsets) {
+            CComplex product(1, 0);
+            if (reverseProduct)
+                std::for_each(s.rbegin(), s.rend(), [&](int k) { product = product * -roots[k]; });
+            else
+                std::for_each(s.begin(), s.end(), [&](int k) { product = product * -roots[k]; });
+            c[i] = c[i] + product;
+        }
+    }
+    return c;
+}
+
+Coefficients ExpandByFactors(const Coefficients& roots)
+{
+    Coefficients c{{1, 0}};
+    for (CComplex r : roots) {
+        c.push_back({0, 0});
+        for (size_t i = c.size() - 1; i > 0; --i)
+            c[i] = c[i] + c[i - 1] * -r;
+    }
+    return c;
+}
+
+TEST(CPolynomial, ExpandAddsProductsInLexicographicOrder)
+{
+    const Coefficients roots = {{0.2, 0.2}, {-0.9, 0.7}, {0.8, -0.2}, {-0.6, 0.7}};
+    const Coefficients pinned = {
+        {0x1p+0, 0x0p+0},
+        {0x1.ffffffffffffep-2, -0x1.6666666666666p+0},
+        {-0x1.4p+0, 0x1.e147ae147ae12p-2},
+        {0x1.ac083126e978dp-2, 0x1.e666666666667p-1},
+        {0x1.16872b020c49dp-3, -0x1.a1cac083126e9p-3},
+    };
+    EXPECT_TRUE(SameCoefficients(FromRoots(roots).coefficients, pinned));
+    EXPECT_TRUE(SameCoefficients(ExpandBySubsets(roots, false, false), pinned));
+    EXPECT_FALSE(SameCoefficients(ExpandBySubsets(roots, true, false), pinned));
+    EXPECT_FALSE(SameCoefficients(ExpandBySubsets(roots, false, true), pinned));
+    EXPECT_FALSE(SameCoefficients(ExpandByFactors(roots), pinned));
+}
+
+TEST(CPolynomial, EvaluateIsASumOfPowersFromTheConstantTerm)
+{
+    CPolynomial p = FromRoots({{-0.3, 0.8}, {0, -0.5}, {-0.4, 0.3}});
+    CComplex z(0.8, 0.9);
+    const CComplex pinned(-0x1.5810624dd2f1p-4, 0x1.31a9fbe76c8b5p+1);
+    EXPECT_TRUE(SameBits(p.Evaluate(z), pinned));
+
+    CComplex horner(0, 0);
+    for (CComplex c : p.coefficients)
+        horner = horner * z + c;
+    EXPECT_FALSE(SameBits(horner, pinned));
+    CComplex highestFirst(0, 0);
+    for (int i = 0; i <= p.Degree(); ++i) {
+        CComplex power(1, 0);
+        for (int k = 0; k < p.Degree() - i; ++k)
+            power = power * z;
+        highestFirst = highestFirst + power * p.coefficients[i];
+    }
+    EXPECT_FALSE(SameBits(highestFirst, pinned));
+}
+
+TEST(CPolynomial, EvaluateSmallCases)
+{
+    CPolynomial empty;
+    EXPECT_EQ(empty.Degree(), -1);
+    EXPECT_TRUE(SameBits(empty.Evaluate({3, 4}), {0, 0}));
+
+    CPolynomial one = FromRoots({{0.25, -0.5}});
+    EXPECT_TRUE(SameBits(one.Evaluate({1, 1}), CComplex(1, 1) - CComplex(0.25, -0.5)));
+
+    CPolynomial square = FromRoots({{1, 0}, {-1, 0}});
+    EXPECT_TRUE(SameBits(square.Evaluate({0, 1}), {-2, 0}));
+}
+
+TEST(CPolynomial, AddAndRemoveKeepOneCoefficientMoreThanRoots)
+{
+    CPolynomial p;
+    p.AddRoot({1, 0});
+    EXPECT_TRUE(SameCoefficients(p.coefficients, {{0, 0}, {0, 0}})) << "not recomputed before Expand";
+    p.Expand();
+    p.AddRoot({2, 0});
+    EXPECT_TRUE(SameCoefficients(p.coefficients, {{1, 0}, {-1, 0}, {0, 0}}));
+    p.RemoveRoot();
+    EXPECT_TRUE(SameCoefficients(p.coefficients, {{1, 0}, {-1, 0}}));
+    EXPECT_TRUE(SameCoefficients(p.roots, {{1, 0}}));
+
+    p.RemoveRoot();
+    p.Expand();
+    CPolynomial d;
+    p.Derivative(d);
+    EXPECT_TRUE(SameCoefficients(p.coefficients, {{1, 0}}));
+    EXPECT_TRUE(SameBits(p.Evaluate({5, 5}), {1, 0}));
+    EXPECT_TRUE(d.coefficients.empty());
+    EXPECT_TRUE(SameBits(d.Evaluate({5, 5}), {0, 0}));
+}
+
+TEST(CPolynomial, DerivativeReplacesTheTargetsCoefficientsOnly)
+{
+    CPolynomial d = FromRoots({{7, 7}, {8, 8}, {9, 9}});
+    FromRoots({{1, 0}, {-1, 0}}).Derivative(d);
+    EXPECT_TRUE(SameCoefficients(d.coefficients, {{2, 0}, {0, 0}}));
+    EXPECT_EQ(d.roots.size(), 3u);
+}
+
+struct PrintCase {
+    const char* name;
+    Coefficients roots;
+    bool expand;
+    std::string text;
+};
+
+TEST(CPolynomial, Print)
+{
+    const PrintCase cases[] = {
+        {"empty", {}, false, "roots:\ncoef:\n"},
+        {"one root", {{1, -0.5}}, true,
+         "roots:\n  1.000000 + -0.500000 i\ncoef:\n  1.000000 + 0.000000 i\n  -1.000000 + 0.500000 i\n"},
+        {"not yet expanded", {{0.25, 2}}, false,
+         "roots:\n  0.250000 + 2.000000 i\ncoef:\n  0.000000 + 0.000000 i\n  0.000000 + 0.000000 i\n"},
+    };
+    for (const PrintCase& c : cases) {
+        CPolynomial p;
+        for (CComplex r : c.roots)
+            p.AddRoot(r);
+        if (c.expand)
+            p.Expand();
+        ::testing::internal::CaptureStdout();
+        p.Print();
+        fflush(stdout);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.text) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// A child process with its standard output on a pipe. Its environment is ours without any
+// SDL_ variable and without DISPLAY, plus the given NAME=value entries.
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+};
+
+Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+
+// Everything the child writes to standard output until it closes it.
+std::string ReadAll(int fd);
+
+// The exit status, or -1 if the child did not exit normally within the timeout (it is then killed).
+int Wait(Child& child, int timeoutMs);
+
+// Runs the viewer to its end.
+struct Outcome {
+    std::string out;
+    int status;
+};
+Outcome RunViewer(const std::vector<std::string>& args, const std::vector<std::string>& env, int timeoutMs);
+
+extern const char* const viewer; // path of the built viewer

@@ -1,0 +1,163 @@
+#include "tests/XSession.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+void SleepMs(int ms)
+{
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&t, nullptr);
+}
+
+Window FindIn(Display* d, Window w, const char* title)
+{
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        bool match = strcmp(name, title) == 0;
+        XFree(name);
+        XWindowAttributes a;
+        if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable)
+            return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = FindIn(d, children[i], title);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+// Windows come and go while the tests look at them; a failed request is not fatal here.
+int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+XSession::XSession()
+{
+    // Xvfb picks a free display itself and writes its number to the pipe once it accepts clients.
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe");
+    server = fork();
+    if (server == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[32] = {};
+    // The pipe stays open for the server's life: a server that finds it closed gives up.
+    notify = fds[0];
+    ssize_t n = read(notify, number, sizeof number - 1);
+    if (n <= 0)
+        throw std::runtime_error("Xvfb did not start");
+    name = ":" + std::string(number, strcspn(number, "\n"));
+    XSetErrorHandler(IgnoreError);
+    display = XOpenDisplay(name.c_str());
+    if (!display)
+        throw std::runtime_error("cannot connect to Xvfb on " + name);
+}
+
+XSession::~XSession()
+{
+    if (display)
+        XCloseDisplay(display);
+    if (server > 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
+    close(notify);
+}
+
+XWindow XSession::FindWindow(const char* title, int timeoutMs)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += 20) {
+        if (XWindow w = FindIn(display, DefaultRootWindow(display), title))
+            return w;
+        SleepMs(20);
+    }
+    return 0;
+}
+
+void XSession::Size(XWindow w, int& width, int& height)
+{
+    XWindowAttributes a;
+    XGetWindowAttributes(display, w, &a);
+    width = a.width;
+    height = a.height;
+}
+
+std::vector<uint32_t> XSession::Capture(XWindow w)
+{
+    int width, height;
+    Size(w, width, height);
+    XImage* image = XGetImage(display, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        throw std::runtime_error("XGetImage failed");
+    std::vector<uint32_t> out(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out[size_t(x) + size_t(y) * size_t(width)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return out;
+}
+
+void XSession::Move(XWindow w, int x, int y)
+{
+    Window child;
+    int rx, ry;
+    XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rx, ry, CurrentTime);
+}
+
+void XSession::Button(unsigned button, bool down)
+{
+    XTestFakeButtonEvent(display, button, down, CurrentTime);
+}
+
+void XSession::Click(XWindow w, int x, int y, unsigned button)
+{
+    Move(w, x, y);
+    Button(button, true);
+    Button(button, false);
+}
+
+void XSession::Flush()
+{
+    XSync(display, False);
+}
+
+void XSession::RequestClose(XWindow w)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, w, False, NoEventMask, &e);
+    XSync(display, False);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Xlib's own names, without its macros, which clash with GoogleTest's.
+struct _XDisplay;
+using XWindow = unsigned long;
+
+// A private Xvfb on a free display, and a client connection to it. The server goes with the object.
+class XSession {
+public:
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    std::string DisplayVar() const { return "DISPLAY=" + name; }
+
+    // The viewable top-level window with this title, or 0 once the timeout has passed.
+    XWindow FindWindow(const char* title, int timeoutMs);
+    void Size(XWindow w, int& width, int& height);
+
+    // The window's pixels as 0x00RRGGBB, row after row.
+    std::vector<uint32_t> Capture(XWindow w);
+
+    // Real pointer events through the XTest extension, in window coordinates.
+    void Move(XWindow w, int x, int y);
+    void Button(unsigned button, bool down);
+    void Click(XWindow w, int x, int y, unsigned button);
+    void Flush();
+
+    // What a window manager sends when the user closes the window.
+    void RequestClose(XWindow w);
+
+    _XDisplay* display = nullptr;
+
+private:
+    pid_t server = -1;
+    int notify = -1;
+    std::string name;
+};
