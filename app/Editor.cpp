@@ -1,0 +1,29 @@
+#include "app/Editor.h"
+
+#include "app/Plane.h"
+#include "display/CInput.h"
+#include "math/CPolynomial.h"
+
+#include <cstdlib>
+
+void ClickStep(std::vector<CColor>& palette, int32_t& pass)
+{
+    if (input.pressed & 1) {
+        int blue = rand();
+        int green = rand();
+        int red = rand();
+        palette.back() = CColor(red, green, blue, 255);
+        palette.push_back(CColor(0, 0, 0, 255));
+        poly.AddRoot(PlanePoint(input.x, input.y));
+        poly.Expand();
+        poly.Derivative(dpoly);
+        pass = 0;
+    }
+    if ((input.pressed & 2) && !poly.roots.empty()) {
+        palette.erase(palette.end() - 2);
+        poly.RemoveRoot();
+        poly.Expand();
+        poly.Derivative(dpoly);
+        pass = 0;
+    }
+}

@@ -1,0 +1,73 @@
+#include "app/Renderer.h"
+
+#include "app/Plane.h"
+#include "display/CScreen.h"
+#include "math/CPolynomial.h"
+
+#include <cmath>
+
+const uint8_t passOrder[64] = {
+    0,  36, 4,  32, 18, 54, 22, 50, //
+    2,  38, 6,  34, 16, 52, 20, 48, //
+    9,  45, 13, 41, 27, 63, 31, 59, //
+    11, 47, 15, 43, 25, 61, 29, 57, //
+    1,  37, 5,  33, 19, 55, 23, 51, //
+    3,  39, 7,  35, 17, 53, 21, 49, //
+    8,  44, 12, 40, 26, 62, 30, 58, //
+    10, 46, 14, 42, 24, 60, 28, 56,
+};
+
+const int maxSteps = 40;
+const double tolerance = 1e-6; // squared distance to a root: 0.001 away
+
+CComplex EvaluatePoly(CComplex z)
+{
+    return poly.Evaluate(z);
+}
+
+CComplex EvaluateDerivative(CComplex z)
+{
+    return dpoly.Evaluate(z);
+}
+
+CColor Shade(CColor color, int steps)
+{
+    float b = float(1 - std::log(double(steps)) / 5);
+    if (b < 0)
+        b = 0;
+    // An 8-bit channel times a float is exact in double, so the truncation sees the exact product.
+    auto scale = [b](uint8_t channel) { return int(channel * double(b)); };
+    return CColor(scale(color.red), scale(color.green), scale(color.blue), color.alpha);
+}
+
+// The first step is always taken, so a pixel on a root counts one step. A zero derivative makes z
+// NaN for good, and the pixel ends in the no-convergence colour.
+static CColor PixelColor(CComplex z, const std::vector<CColor>& palette)
+{
+    size_t none = poly.roots.size();
+    for (int k = 1; k <= maxSteps; ++k) {
+        CComplex d = EvaluateDerivative(z);
+        CComplex v = EvaluatePoly(z);
+        z = z - v / d;
+        for (size_t i = 0; i < none; ++i)
+            if ((z - poly.roots[i]).Norm() < tolerance)
+                return Shade(palette[i], k);
+    }
+    return palette[none];
+}
+
+void RenderPass(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
+{
+    for (int32_t y = y0; y < 720; y += 8)
+        for (int32_t x = x0; x < 1280; x += 8)
+            screen.SetPixel(x, y, PixelColor(PlanePoint(x, y), palette));
+}
+
+void PassStep(int32_t& pass, const std::vector<CColor>& palette)
+{
+    if (pass <= 63) {
+        uint8_t cell = passOrder[pass];
+        RenderPass(cell & 7, cell >> 3, palette);
+        ++pass;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/Plane.h"
+#include "app/Renderer.h"
+#include "display/CScreen.h"
+#include "math/CPolynomial.h"
+
+#include "tests/SdlTest.h"
+
+#include <utility>
+#include <vector>
+
+using Pixel = std::pair<int, int>;
+
+// Sets poly and dpoly as clicks on these pixels leave them.
+inline void PlaceRoots(const std::vector<Pixel>& pixels)
+{
+    poly = CPolynomial();
+    dpoly = CPolynomial();
+    for (Pixel p : pixels) {
+        poly.AddRoot(PlanePoint(p.first, p.second));
+        poly.Expand();
+        poly.Derivative(dpoly);
+    }
+}
+
+// All 64 passes into the screen's buffer; the buffer as 0xAARRGGBB.
+inline std::vector<uint32_t> RenderPicture(const std::vector<CColor>& palette)
+{
+    for (int32_t pass = 0; pass < 64;)
+        PassStep(pass, palette);
+    std::vector<uint32_t> out(size_t(screen.width) * size_t(screen.height));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = screen.pixels[i].Packed();
+    return out;
+}
+
+// The global screen at the viewer's size, on SDL's dummy driver.
+class ScreenTest : public SdlTest {
+protected:
+    void SetUp() override
+    {
+        UseDummyVideo();
+        screen.Init("test", 1280, 720);
+        screen.CreateBuffer();
+        screen.Clear(CColor(0, 0, 0, 255));
+    }
+    void TearDown() override { screen.Destroy(); }
+};
