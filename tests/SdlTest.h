@@ -5,15 +5,16 @@
 
 #include <cstdlib>
 
-// SDL with its dummy video driver and software renderer: a real event queue, windows and renderers
-// with no display.
+// SDL's dummy video driver and software renderer: a real event queue, windows and renderers with
+// no display.
+inline void UseDummyVideo()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+}
+
 class SdlTest : public ::testing::Test {
 protected:
-    static void UseDummyVideo()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    }
     void SetUp() override
     {
         UseDummyVideo();

@@ -43,3 +43,6 @@ private:
     int notify = -1;
     std::string name;
 };
+
+// Writes 0x00RRGGBB pixels as a binary PPM image.
+bool WritePpm(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
