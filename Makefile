@@ -1,13 +1,14 @@
-# Thin front to CMake. Every target first makes sure the Debian packages are present.
+# Thin front to CMake. Each target first makes sure that the Debian packages it needs are present:
+# as root it installs the missing ones, otherwise it prints the command that would and stops.
 
-PACKAGES := cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev libhwy-dev \
-            xvfb libx11-dev libxtst-dev libgl1-mesa-dri libglx-mesa0
+# Building configures the tests too, so the viewer and its tests need the same packages.
+PACKAGES := cmake g++ make libsdl2-dev libgl1-mesa-dri libglx-mesa0 libgtest-dev xvfb libx11-dev libxtst-dev
+SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 
-.PHONY: all run test deps
-all: run
+JOBS := $(shell nproc)
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
+define require
+	@missing=$$(for p in $(1); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	    if [ "$$(id -u)" = 0 ]; then \
@@ -18,14 +19,27 @@ deps:
 	        exit 1; \
 	    fi; \
 	fi
+endef
 
-build/CMakeCache.txt: | deps
+.PHONY: all run test screenshot
+all: run
+
+run:
+	$(call require,$(PACKAGES))
 	cmake --preset default
-
-run: deps build/CMakeCache.txt
-	cmake --build --preset default --target zerolume -j $$(nproc)
+	cmake --build --preset default --target zerolume -j $(JOBS)
 	./build/zerolume
 
-test: deps build/CMakeCache.txt
-	cmake --build --preset default -j $$(nproc)
+test:
+	$(call require,$(PACKAGES))
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
 	ctest --preset default
+
+# docs/screenshot.png from the viewer's own window in a private Xvfb.
+screenshot:
+	$(call require,$(SCREENSHOT_PACKAGES))
+	cmake --preset default
+	cmake --build --preset default --target screenshot -j $(JOBS)
+	./build/tests/screenshot build/screenshot.ppm
+	/usr/bin/convert build/screenshot.ppm docs/screenshot.png

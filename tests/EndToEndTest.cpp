@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <chrono>
 #include <unistd.h>
 
 namespace {
@@ -98,23 +97,7 @@ protected:
         screen.Destroy();
     }
 
-    // Waits until the picture has not changed for a while: the passes after the last edit are done.
-    std::vector<uint32_t> Still()
-    {
-        using Clock = std::chrono::steady_clock;
-        std::vector<uint32_t> last = x.Capture(window);
-        auto since = Clock::now(), start = since;
-        while (Clock::now() - since < std::chrono::milliseconds(600) &&
-               Clock::now() - start < std::chrono::seconds(60)) {
-            usleep(50 * 1000);
-            std::vector<uint32_t> now = x.Capture(window);
-            if (now != last) {
-                last = now;
-                since = Clock::now();
-            }
-        }
-        return last;
-    }
+    std::vector<uint32_t> Still() { return x.Settled(window); }
 
     void Click(Pixel p, unsigned button)
     {

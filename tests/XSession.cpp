@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,22 @@ std::vector<uint32_t> XSession::Capture(XWindow w)
             out[size_t(x) + size_t(y) * size_t(width)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
     XDestroyImage(image);
     return out;
+}
+
+std::vector<uint32_t> XSession::Settled(XWindow w)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<uint32_t> last = Capture(w);
+    auto since = Clock::now(), start = since;
+    while (Clock::now() - since < std::chrono::milliseconds(600) && Clock::now() - start < std::chrono::seconds(60)) {
+        SleepMs(50);
+        std::vector<uint32_t> now = Capture(w);
+        if (now != last) {
+            last = now;
+            since = Clock::now();
+        }
+    }
+    return last;
 }
 
 void XSession::Move(XWindow w, int x, int y)

@@ -27,6 +27,10 @@ public:
     // The window's pixels as 0x00RRGGBB, row after row.
     std::vector<uint32_t> Capture(XWindow w);
 
+    // The window's pixels once they have stopped changing for a while, as they do when the
+    // passes after an edit are done.
+    std::vector<uint32_t> Settled(XWindow w);
+
     // Real pointer events through the XTest extension, in window coordinates.
     void Move(XWindow w, int x, int y);
     void Button(unsigned button, bool down);

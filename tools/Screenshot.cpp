@@ -1,0 +1,42 @@
+// Starts the viewer in a private Xvfb, places a few roots with real clicks, waits for the picture
+// to finish and writes the window's pixels to the PPM file named on the command line.
+
+#include "tests/Process.h"
+#include "tests/XSession.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s output.ppm\n", argv[0]);
+        return 2;
+    }
+    XSession x;
+    Child child = Spawn({viewer}, {x.DisplayVar()});
+    XWindow window = x.FindWindow("Zerolume", 20000);
+    if (!window) {
+        fprintf(stderr, "the viewer's window did not appear\n");
+        return 1;
+    }
+    // The pointer enters first: SDL drops a click that comes with the focus.
+    x.Move(window, 640, 360);
+    x.Flush();
+    x.Settled(window);
+    const int roots[][2] = {{640, 150}, {410, 330}, {880, 330}, {500, 590}, {790, 590}, {645, 420}};
+    for (const auto& r : roots) {
+        x.Click(window, r[0], r[1], 1);
+        x.Flush();
+        x.Settled(window);
+    }
+    std::vector<uint32_t> pixels = x.Settled(window);
+    x.RequestClose(window);
+    int status = Wait(child, 20000);
+    close(child.out);
+    if (!WritePpm(argv[1], pixels, 1280, 720)) {
+        perror(argv[1]);
+        return 1;
+    }
+    return status == 0 ? 0 : 1;
+}
