@@ -20,8 +20,8 @@ protected:
     void Start()
     {
         child = Spawn({viewer, "--junk", "-x", "42"}, {x.DisplayVar()});
-        window = x.FindWindow("Zerolume", 20000);
-        ASSERT_NE(window, 0u) << "no window titled Zerolume";
+        window = x.FindWindowShowing("Zerolume", 0x000000, 20000);
+        ASSERT_NE(window, 0u) << "no black window titled Zerolume";
     }
     void TearDown() override
     {
@@ -58,7 +58,6 @@ TEST_F(Viewer, OpensA1280x720BlackWindowAndClosesOnRequest)
     x.Size(window, w, h);
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 720);
-    EXPECT_TRUE(BecomesBlack(10000));
     x.RequestClose(window);
     EXPECT_EQ(Finish(), 0);
 }
@@ -66,7 +65,6 @@ TEST_F(Viewer, OpensA1280x720BlackWindowAndClosesOnRequest)
 TEST_F(Viewer, SigtermEndsWithStatusZero)
 {
     Start();
-    EXPECT_TRUE(BecomesBlack(10000));
     kill(child.pid, SIGTERM);
     EXPECT_EQ(Finish(), 0);
 }
@@ -84,7 +82,6 @@ protected:
         screen.Init("expected", 1280, 720);
         screen.CreateBuffer();
         Start();
-        ASSERT_TRUE(BecomesBlack(10000));
         // The pointer arrives before the first click, as a hand's does: SDL drops a click that
         // comes with the window's focus.
         x.Move(window, 640, 360);

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -93,19 +94,22 @@ XSession::~XSession()
     close(notify);
 }
 
-XWindow XSession::FindWindow(const char* title, int timeoutMs)
+XWindow XSession::FindWindowShowing(const char* title, uint32_t rgb, int timeoutMs)
 {
-    for (int waited = 0; waited <= timeoutMs; waited += 20) {
-        if (XWindow w = FindIn(display, DefaultRootWindow(display), title))
-            return w;
-        SleepMs(20);
+    for (int waited = 0; waited <= timeoutMs; waited += 50) {
+        if (Window w = FindIn(display, DefaultRootWindow(display), title)) {
+            std::vector<uint32_t> pixels = Capture(w);
+            if (!pixels.empty() && std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == rgb; }))
+                return w;
+        }
+        SleepMs(50);
     }
     return 0;
 }
 
 void XSession::Size(XWindow w, int& width, int& height)
 {
-    XWindowAttributes a;
+    XWindowAttributes a{};
     XGetWindowAttributes(display, w, &a);
     width = a.width;
     height = a.height;
@@ -117,7 +121,7 @@ std::vector<uint32_t> XSession::Capture(XWindow w)
     Size(w, width, height);
     XImage* image = XGetImage(display, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (!image)
-        throw std::runtime_error("XGetImage failed");
+        return {};
     std::vector<uint32_t> out(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)

@@ -20,11 +20,13 @@ public:
 
     std::string DisplayVar() const { return "DISPLAY=" + name; }
 
-    // The viewable top-level window with this title, or 0 once the timeout has passed.
-    XWindow FindWindow(const char* title, int timeoutMs);
+    // The viewable top-level window with this title once all its pixels are 0x00RRGGBB `rgb`, or 0
+    // once the timeout has passed. Windows that vanish meanwhile are looked for again: SDL replaces
+    // its first window when it sets up an OpenGL renderer.
+    XWindow FindWindowShowing(const char* title, uint32_t rgb, int timeoutMs);
     void Size(XWindow w, int& width, int& height);
 
-    // The window's pixels as 0x00RRGGBB, row after row.
+    // The window's pixels as 0x00RRGGBB, row after row; empty if the window is gone.
     std::vector<uint32_t> Capture(XWindow w);
 
     // The window's pixels once they have stopped changing for a while, as they do when the

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     }
     XSession x;
     Child child = Spawn({viewer}, {x.DisplayVar()});
-    XWindow window = x.FindWindow("Zerolume", 20000);
+    XWindow window = x.FindWindowShowing("Zerolume", 0x000000, 20000);
     if (!window) {
         fprintf(stderr, "the viewer's window did not appear\n");
         return 1;
