@@ -2,7 +2,7 @@
 # as root it installs the missing ones, otherwise it prints the command that would and stops.
 
 # Building configures the tests too, so the viewer and its tests need the same packages.
-PACKAGES := cmake g++ make libsdl2-dev libgl1-mesa-dri libglx-mesa0 libgtest-dev xvfb libx11-dev libxtst-dev
+PACKAGES := cmake g++ make libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 
 JOBS := $(shell nproc)
@@ -21,7 +21,7 @@ define require
 	fi
 endef
 
-.PHONY: all run test screenshot
+.PHONY: all run test bench screenshot
 all: run
 
 run:
@@ -35,6 +35,13 @@ test:
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default
+
+# The straightforward and the fast forms timed side by side, with their ratios.
+bench:
+	$(call require,$(PACKAGES))
+	cmake --preset default
+	cmake --build --preset default --target zerolume_bench -j $(JOBS)
+	./build/bench/zerolume_bench
 
 # docs/screenshot.png from the viewer's own window in a private Xvfb.
 screenshot:

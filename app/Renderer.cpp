@@ -17,9 +17,6 @@ const uint8_t passOrder[64] = {
     10, 46, 14, 42, 24, 60, 28, 56,
 };
 
-const int maxSteps = 40;
-const double tolerance = 1e-6; // squared distance to a root: 0.001 away
-
 CComplex EvaluatePoly(CComplex z)
 {
     return poly.Evaluate(z);
@@ -56,7 +53,7 @@ static CColor PixelColor(CComplex z, const std::vector<CColor>& palette)
     return palette[none];
 }
 
-void RenderPass(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
+void RenderPassScalar(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
 {
     for (int32_t y = y0; y < 720; y += 8)
         for (int32_t x = x0; x < 1280; x += 8)

@@ -19,7 +19,7 @@ void CPolynomial::RemoveRoot()
 
 // Coefficient i is the sum, over the i-element subsets of the roots in lexicographic order, of the
 // product of their negations taken from (1, 0) left to right. The order fixes every rounding.
-void CPolynomial::Expand()
+void CPolynomial::ExpandByCombinations()
 {
     int m = int(roots.size());
     int n = Degree();
@@ -48,6 +48,88 @@ void CPolynomial::Expand()
                 idx[p] = idx[p - 1] + 1;
         }
     }
+}
+
+namespace {
+
+// A complex number as one vector of (re, im), and a negated root prepared for multiplying by it:
+// a * b is a * (b.re, b.re) + (a.im, a.re) * (-b.im, b.im), which rounds exactly as CComplex's
+// (a.re b.re - a.im b.im, a.im b.re + a.re b.im) since x + y * -z is x - y * z in IEEE arithmetic.
+typedef double CPair __attribute__((vector_size(16)));
+
+struct CFactor {
+    CPair re; // (b.re, b.re)
+    CPair im; // (-b.im, b.im)
+};
+
+inline CPair Times(CPair a, const CFactor& b)
+{
+    return a * b.re + __builtin_shufflevector(a, a, 1, 0) * b.im;
+}
+
+// The walk's last levels, written out: for each nonempty subset T of the k factors from `factor` on,
+// in lexicographic order, product * T is added to sum[|T| - 1]. Each subset is its first child,
+// then that child's own subsets, then the parent's later children.
+template <int k>
+inline void Tail(CPair product, const CFactor* factor, CPair* sum)
+{
+    CPair child = Times(product, factor[0]);
+    sum[0] += child;
+    Tail<k - 1>(child, factor + 1, sum + 1);
+    Tail<k - 1>(product, factor + 1, sum);
+}
+
+template <>
+inline void Tail<0>(CPair, const CFactor*, CPair*)
+{
+}
+
+// Depth-first over the subsets of the first roots; each subset is followed by its children's
+// subtrees and then by its written-out tail over the last `tail` roots. A subset of `size` roots with
+// the given product has its children among the roots from `first` on.
+template <int tail>
+struct CExpansion {
+    const std::vector<CFactor>& factors;
+    CPair* coefficients;
+
+    void Walk(CPair product, int size, int first) const
+    {
+        int m = int(factors.size());
+        for (int j = first; j < m - tail; ++j) {
+            CPair child = Times(product, factors[j]);
+            coefficients[size + 1] += child;
+            Walk(child, size + 1, j + 1);
+        }
+        // The sums stay in registers through the tail.
+        CPair sum[tail + 1];
+        for (int i = 0; i < tail; ++i)
+            sum[i] = coefficients[size + 1 + i];
+        Tail<tail>(product, &factors[m - tail], sum);
+        for (int i = 0; i < tail; ++i)
+            coefficients[size + 1 + i] = sum[i];
+    }
+};
+
+} // namespace
+
+// The same sums by one depth-first walk of the tree of subsets. It visits the subsets in
+// lexicographic order, so each coefficient still receives its products in that order, and each
+// subset's product is its parent's times one more negated root: one multiplication per subset
+// instead of one per element.
+void CPolynomial::Expand()
+{
+    std::vector<CFactor> factors;
+    for (CComplex r : roots)
+        factors.push_back({CPair{-r.re, -r.re}, CPair{r.im, -r.im}});
+    std::vector<CPair> sums(coefficients.size(), CPair{0, 0});
+    CPair one{1, 0};
+    sums[0] = one;
+    if (factors.size() >= 6)
+        CExpansion<6>{factors, sums.data()}.Walk(one, 0, 0);
+    else
+        CExpansion<0>{factors, sums.data()}.Walk(one, 0, 0);
+    for (size_t i = 0; i < coefficients.size(); ++i)
+        coefficients[i] = CComplex(sums[i][0], sums[i][1]);
 }
 
 void CPolynomial::Derivative(CPolynomial& out) const

@@ -14,7 +14,10 @@ public:
     void AddRoot(CComplex r);
     void RemoveRoot();
 
+    // Expand and ExpandByCombinations give the same coefficients to the last bit; the second is
+    // the straightforward form, kept as the reference.
     void Expand();
+    void ExpandByCombinations();
     void Derivative(CPolynomial& out) const;
     CComplex Evaluate(CComplex z) const;
     int Degree() const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,11 @@ TEST(CPolynomial, ExpandAddsProductsInLexicographicOrder)
         {0x1.16872b020c49dp-3, -0x1.a1cac083126e9p-3},
     };
     EXPECT_TRUE(SameCoefficients(FromRoots(roots).coefficients, pinned));
+    CPolynomial oracle;
+    for (CComplex r : roots)
+        oracle.AddRoot(r);
+    oracle.ExpandByCombinations();
+    EXPECT_TRUE(SameCoefficients(oracle.coefficients, pinned));
     EXPECT_TRUE(SameCoefficients(ExpandBySubsets(roots, false, false), pinned));
     EXPECT_FALSE(SameCoefficients(ExpandBySubsets(roots, true, false), pinned));
     EXPECT_FALSE(SameCoefficients(ExpandBySubsets(roots, false, true), pinned));
@@ -179,6 +185,39 @@ TEST(CPolynomial, DerivativeReplacesTheTargetsCoefficientsOnly)
     FromRoots({{1, 0}, {-1, 0}}).Derivative(d);
     EXPECT_TRUE(SameCoefficients(d.coefficients, {{2, 0}, {0, 0}}));
     EXPECT_EQ(d.roots.size(), 3u);
+}
+
+// The fast Expand against the straightforward one, to the last bit, for every size up to 20.
+TEST(CPolynomial, ExpandMatchesExpandByCombinations)
+{
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> px(-200, 1500), py(-200, 900);
+    std::vector<Coefficients> sets;
+    for (int size = 0; size <= 20; ++size)
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            Coefficients roots;
+            for (int i = 0; i < size; ++i)
+                roots.push_back({(px(random) - 640.0f) * (1.0 / 360), (py(random) - 360.0f) * (1.0 / 360)});
+            sets.push_back(roots);
+        }
+    // Zero parts of both signs, coincident roots and wide magnitudes.
+    sets.push_back({{0, 0}, {-0.0, 0}, {0, -0.0}, {-0.0, -0.0}, {0, 1}, {1, 0}, {-0.0, -1}, {0, 0}});
+    sets.push_back(Coefficients(12, CComplex(0.7, -0.3)));
+    sets.push_back({{1e6, -1e6}, {1e-9, 3}, {-2e5, 0}, {0.5, 7e4}, {3, 3}, {-1, 1e-12}, {4e3, 4e3}});
+
+    for (const Coefficients& roots : sets) {
+        SCOPED_TRACE(roots.size());
+        CPolynomial fast, oracle;
+        fast.coefficients.resize(1); // as after the last removal, when there are no roots
+        oracle.coefficients.resize(1);
+        for (CComplex r : roots) {
+            fast.AddRoot(r);
+            oracle.AddRoot(r);
+        }
+        fast.Expand();
+        oracle.ExpandByCombinations();
+        ASSERT_TRUE(SameCoefficients(fast.coefficients, oracle.coefficients));
+    }
 }
 
 struct PrintCase {

@@ -1,0 +1,207 @@
+// RenderPass in the vector unit, compiled for every target that Highway offers and chosen at run
+// time. Each lane follows one pixel through exactly the operations of RenderPassScalar, in the same
+// order and with no fused multiply-add, so every pixel comes out identical. A lane whose pixel is
+// finished takes the next one at once, rather than waiting for the slowest pixel in the vector.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "app/RenderPassVector.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <cstring>
+
+#include "app/Plane.h"
+#include "app/Renderer.h"
+#include "display/CScreen.h"
+#include "math/CPolynomial.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace zerolume {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+const char* Target()
+{
+    return hwy::TargetName(HWY_TARGET);
+}
+
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+
+// Without a vector unit the lanes would only add bookkeeping.
+void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
+{
+    RenderPassScalar(x0, y0, palette);
+}
+
+#else
+
+using D = hn::ScalableTag<double>;
+using V = hn::Vec<D>;
+
+// sum + power * c, as CComplex computes it, for two groups of lanes that share the coefficient.
+HWY_INLINE void AddProduct(V& sumRe0, V& sumIm0, V pRe0, V pIm0, V& sumRe1, V& sumIm1, V pRe1, V pIm1,
+                           CComplex c)
+{
+    const D d;
+    V cRe = hn::Set(d, c.re), cIm = hn::Set(d, c.im);
+    sumRe0 = hn::Add(sumRe0, hn::Sub(hn::Mul(pRe0, cRe), hn::Mul(pIm0, cIm)));
+    sumIm0 = hn::Add(sumIm0, hn::Add(hn::Mul(pIm0, cRe), hn::Mul(pRe0, cIm)));
+    sumRe1 = hn::Add(sumRe1, hn::Sub(hn::Mul(pRe1, cRe), hn::Mul(pIm1, cIm)));
+    sumIm1 = hn::Add(sumIm1, hn::Add(hn::Mul(pIm1, cRe), hn::Mul(pRe1, cIm)));
+}
+
+// a * b, as CComplex computes it.
+HWY_INLINE void Multiply(V& aRe, V& aIm, V bRe, V bIm)
+{
+    V re = hn::Sub(hn::Mul(aRe, bRe), hn::Mul(aIm, bIm));
+    aIm = hn::Add(hn::Mul(aIm, bRe), hn::Mul(aRe, bIm));
+    aRe = re;
+}
+
+// z - v / d, as CComplex computes it.
+HWY_INLINE void SubtractQuotient(V& zRe, V& zIm, V vRe, V vIm, V dRe, V dIm)
+{
+    V n = hn::Add(hn::Mul(dRe, dRe), hn::Mul(dIm, dIm));
+    zRe = hn::Sub(zRe, hn::Div(hn::Add(hn::Mul(vRe, dRe), hn::Mul(vIm, dIm)), n));
+    zIm = hn::Sub(zIm, hn::Div(hn::Sub(hn::Mul(vIm, dRe), hn::Mul(vRe, dIm)), n));
+}
+
+// One Newton step, z = z - P(z) / P'(z), for two groups of lanes. Two independent groups keep the
+// vector unit busy while each waits for its own chain of powers; both sums of powers of a group
+// share its powers of z.
+HWY_INLINE void NewtonStep(V& zRe0, V& zIm0, V& zRe1, V& zIm1)
+{
+    const D d;
+    const std::vector<CComplex>& p = poly.coefficients;
+    const std::vector<CComplex>& dp = dpoly.coefficients; // never longer than p
+    V pRe0 = hn::Set(d, 1.0), pIm0 = hn::Zero(d), pRe1 = pRe0, pIm1 = pIm0;
+    V vRe0 = hn::Zero(d), vIm0 = vRe0, vRe1 = vRe0, vIm1 = vRe0;
+    V dRe0 = vRe0, dIm0 = vRe0, dRe1 = vRe0, dIm1 = vRe0;
+    size_t j = 0;
+    for (; j < dp.size(); ++j) {
+        AddProduct(vRe0, vIm0, pRe0, pIm0, vRe1, vIm1, pRe1, pIm1, p[p.size() - 1 - j]);
+        AddProduct(dRe0, dIm0, pRe0, pIm0, dRe1, dIm1, pRe1, pIm1, dp[dp.size() - 1 - j]);
+        Multiply(pRe0, pIm0, zRe0, zIm0);
+        Multiply(pRe1, pIm1, zRe1, zIm1);
+    }
+    // P's leading coefficient, or its only one.
+    for (; j < p.size(); ++j)
+        AddProduct(vRe0, vIm0, pRe0, pIm0, vRe1, vIm1, pRe1, pIm1, p[p.size() - 1 - j]);
+    SubtractQuotient(zRe0, zIm0, vRe0, vIm0, dRe0, dIm0);
+    SubtractQuotient(zRe1, zIm1, vRe1, vIm1, dRe1, dIm1);
+}
+
+// Per lane, the index of the first root within the tolerance, or -1, for two groups of lanes.
+// The roots are scanned from the last, so that the lowest index near z is the one that stays.
+HWY_INLINE void FirstHit(V zRe0, V zIm0, V zRe1, V zIm1, V& hit0, V& hit1)
+{
+    const D d;
+    const V limit = hn::Set(d, tolerance);
+    hit0 = hit1 = hn::Set(d, -1.0);
+    for (size_t i = poly.roots.size(); i-- > 0;) {
+        V rRe = hn::Set(d, poly.roots[i].re), rIm = hn::Set(d, poly.roots[i].im), index = hn::Set(d, double(i));
+        V re0 = hn::Sub(zRe0, rRe), im0 = hn::Sub(zIm0, rIm);
+        V re1 = hn::Sub(zRe1, rRe), im1 = hn::Sub(zIm1, rIm);
+        hit0 = hn::IfThenElse(hn::Lt(hn::Add(hn::Mul(re0, re0), hn::Mul(im0, im0)), limit), index, hit0);
+        hit1 = hn::IfThenElse(hn::Lt(hn::Add(hn::Mul(re1, re1), hn::Mul(im1, im1)), limit), index, hit1);
+    }
+}
+
+// One bit per lane, lane 0 lowest.
+HWY_INLINE uint64_t Bits(hn::Mask<D> mask)
+{
+    uint8_t bytes[8] = {};
+    hn::StoreMaskBits(D(), mask, bytes);
+    uint64_t bits;
+    memcpy(&bits, bytes, sizeof bits);
+    return bits;
+}
+
+void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
+{
+    const D d;
+    const size_t lanes = hn::Lanes(d), all = 2 * lanes;
+    const int columns = 160, count = 160 * 90;
+    const size_t none = poly.roots.size();
+
+    // Each lane's pixel (an index into the pass, or -1 once the pass has run out) and its state;
+    // lanes 0 to lanes - 1 form the first group, the rest the second.
+    const size_t room = 2 * HWY_MAX_BYTES / sizeof(double);
+    HWY_ALIGN double zRe[room], zIm[room], steps[room], hits[room];
+    int pixel[room];
+    int next = 0, busy = 0;
+    auto start = [&](size_t lane) {
+        pixel[lane] = next < count ? next++ : -1;
+        int index = pixel[lane] < 0 ? 0 : pixel[lane];
+        CComplex z = PlanePoint(x0 + 8 * (index % columns), y0 + 8 * (index / columns));
+        zRe[lane] = z.re;
+        zIm[lane] = z.im;
+        steps[lane] = 0;
+        busy += pixel[lane] >= 0;
+    };
+    for (size_t lane = 0; lane < all; ++lane)
+        start(lane);
+
+    const V one = hn::Set(d, 1.0), last = hn::Set(d, double(maxSteps)), zero = hn::Zero(d);
+    V re0 = hn::Load(d, zRe), im0 = hn::Load(d, zIm), k0 = hn::Load(d, steps);
+    V re1 = hn::Load(d, zRe + lanes), im1 = hn::Load(d, zIm + lanes), k1 = hn::Load(d, steps + lanes);
+    while (busy > 0) {
+        k0 = hn::Add(k0, one);
+        k1 = hn::Add(k1, one);
+        NewtonStep(re0, im0, re1, im1);
+        V hit0, hit1;
+        FirstHit(re0, im0, re1, im1, hit0, hit1);
+        auto done0 = hn::Or(hn::Ge(hit0, zero), hn::Ge(k0, last));
+        auto done1 = hn::Or(hn::Ge(hit1, zero), hn::Ge(k1, last));
+        if (hn::AllFalse(d, hn::Or(done0, done1)))
+            continue;
+
+        // Some lanes are finished: write their pixels and give them new ones.
+        hn::Store(re0, d, zRe);
+        hn::Store(im0, d, zIm);
+        hn::Store(k0, d, steps);
+        hn::Store(hit0, d, hits);
+        hn::Store(re1, d, zRe + lanes);
+        hn::Store(im1, d, zIm + lanes);
+        hn::Store(k1, d, steps + lanes);
+        hn::Store(hit1, d, hits + lanes);
+        for (uint64_t finished = Bits(done0) | Bits(done1) << lanes; finished; finished &= finished - 1) {
+            size_t lane = size_t(hwy::Num0BitsBelowLS1Bit_Nonzero64(finished));
+            if (pixel[lane] < 0)
+                continue;
+            CColor colour = hits[lane] >= 0 ? Shade(palette[size_t(hits[lane])], int(steps[lane])) : palette[none];
+            screen.SetPixel(x0 + 8 * (pixel[lane] % columns), y0 + 8 * (pixel[lane] / columns), colour);
+            --busy;
+            start(lane);
+        }
+        re0 = hn::Load(d, zRe);
+        im0 = hn::Load(d, zIm);
+        k0 = hn::Load(d, steps);
+        re1 = hn::Load(d, zRe + lanes);
+        im1 = hn::Load(d, zIm + lanes);
+        k1 = hn::Load(d, steps + lanes);
+    }
+}
+
+#endif
+
+} // namespace HWY_NAMESPACE
+} // namespace zerolume
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace zerolume {
+HWY_EXPORT(Render);
+HWY_EXPORT(Target);
+} // namespace zerolume
+
+void RenderPass(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
+{
+    HWY_DYNAMIC_DISPATCH(zerolume::Render)(x0, y0, palette);
+}
+
+const char* RenderPassTarget()
+{
+    return HWY_DYNAMIC_DISPATCH(zerolume::Target)();
+}
+#endif

@@ -1,0 +1,131 @@
+#include "tests/ViewerState.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <cctype>
+#include <random>
+#include <string>
+
+namespace {
+
+struct RootSet {
+    std::string name;
+    std::vector<CComplex> roots;
+};
+
+std::vector<RootSet> RootSets()
+{
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> px(0, 1279), py(0, 719);
+    std::vector<RootSet> sets;
+    for (int degree = 1; degree <= 24; ++degree) {
+        RootSet s{"random of degree " + std::to_string(degree), {}};
+        for (int i = 0; i < degree; ++i)
+            s.roots.push_back(PlanePoint(px(random), py(random)));
+        sets.push_back(s);
+    }
+    sets.push_back({"coincident", {PlanePoint(300, 200), PlanePoint(300, 200), PlanePoint(900, 500)}});
+    sets.push_back({"triple", {PlanePoint(640, 360), PlanePoint(640, 360), PlanePoint(640, 360)}});
+    sets.push_back({"symmetric about the middle column", {PlanePoint(440, 300), PlanePoint(840, 300)}});
+    sets.push_back({"symmetric, four", {PlanePoint(540, 100), PlanePoint(740, 100), PlanePoint(340, 600),
+                                        PlanePoint(940, 600)}});
+    sets.push_back({"window corners", {PlanePoint(0, 0), PlanePoint(1279, 0), PlanePoint(0, 719),
+                                       PlanePoint(1279, 719)}});
+    sets.push_back({"off the pixel grid and outside", {{0.123456789, -0.5}, {-3.5, 2.25}, {1e-3, 1e-3}}});
+    return sets;
+}
+
+std::vector<CColor> RandomPalette(size_t roots, std::mt19937& random)
+{
+    std::vector<CColor> palette;
+    for (size_t i = 0; i < roots; ++i)
+        palette.push_back(CColor(random() & 255, random() & 255, random() & 255, 255));
+    palette.push_back(CColor(0, 0, 0, 255));
+    return palette;
+}
+
+// Both forms pass after pass, on a buffer that starts with a colour no pass writes.
+std::vector<uint32_t> Render(void (*renderPass)(int32_t, int32_t, const std::vector<CColor>&),
+                             const std::vector<CColor>& palette)
+{
+    screen.Clear(CColor(1, 2, 3, 4));
+    for (uint8_t cell : passOrder)
+        renderPass(cell & 7, cell >> 3, palette);
+    return std::vector<uint32_t>(reinterpret_cast<uint32_t*>(screen.pixels),
+                                 reinterpret_cast<uint32_t*>(screen.pixels) + 1280 * 720);
+}
+
+size_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+class FastPass : public ScreenTest {
+protected:
+    void TearDown() override
+    {
+        hwy::SetSupportedTargetsForTest(0);
+        ScreenTest::TearDown();
+    }
+
+    // The reference picture, then the fast one on every target this CPU has, the scalar one included.
+    void ExpectSamePictures(const std::string& name, const std::vector<CColor>& palette)
+    {
+        SCOPED_TRACE(name);
+        std::vector<uint32_t> reference = Render(RenderPassScalar, palette);
+        for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            ASSERT_STREQ(RenderPassTarget(), hwy::TargetName(target));
+            EXPECT_EQ(Differences(Render(RenderPass, palette), reference), 0u) << "on " << hwy::TargetName(target);
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
+};
+
+TEST_F(FastPass, TargetsIncludeAVectorAndTheScalarOne)
+{
+    std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    EXPECT_GE(targets.size(), 2u);
+    EXPECT_TRUE(targets.back() == HWY_EMU128 || targets.back() == HWY_SCALAR) << hwy::TargetName(targets.back());
+}
+
+// One case per root set, so that they can run side by side.
+class FastPassForRoots : public FastPass, public ::testing::WithParamInterface<RootSet> {};
+
+TEST_P(FastPassForRoots, SameAsTheReference)
+{
+    std::mt19937 random(7);
+    poly = CPolynomial();
+    dpoly = CPolynomial();
+    for (CComplex r : GetParam().roots)
+        poly.AddRoot(r);
+    poly.Expand();
+    poly.Derivative(dpoly);
+    ExpectSamePictures(GetParam().name, RandomPalette(GetParam().roots.size(), random));
+}
+
+INSTANTIATE_TEST_SUITE_P(RootSets, FastPassForRoots, ::testing::ValuesIn(RootSets()),
+                         [](const ::testing::TestParamInfo<RootSet>& info) {
+                             std::string name;
+                             for (char c : info.param.name)
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
+
+TEST_F(FastPass, SameAsTheReferenceWithoutRoots)
+{
+    PlaceRoots({});
+    ExpectSamePictures("never edited", {CColor(9, 8, 7, 255)});
+    PlaceRoots({{10, 10}});
+    poly.RemoveRoot();
+    poly.Expand();
+    poly.Derivative(dpoly);
+    ExpectSamePictures("after the last removal", {CColor(9, 8, 7, 255)});
+}
+
+} // namespace
