@@ -95,14 +95,17 @@ BENCHMARK_CAPTURE(Expansion, fast, &CPolynomial::Expand)->Arg(16)->Arg(20)->Arg(
 // Prints the usual table, and keeps the medians to set the two forms against each other.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> medians; // "OnePass/<degree>" -> {straightforward, fast}
+    std::vector<std::string> order; // names in the order they ran
+    std::map<std::string, double> medians;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                order.push_back(run.run_name.str());
+                medians[order.back()] = run.GetAdjustedRealTime();
+            }
     }
 };
 
@@ -129,8 +132,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     printf("\n%-24s %12s %12s %8s\n", "median of 5", "straight ms", "fast ms", "ratio");
-    for (const auto& entry : reporter.medians) {
-        const std::string& name = entry.first;
+    for (const std::string& name : reporter.order) {
         size_t at = name.find("/straightforward");
         if (at == std::string::npos)
             continue;
@@ -138,8 +140,9 @@ int main(int argc, char** argv)
         if (!reporter.medians.count(fast))
             continue;
         std::string label = name.substr(0, at) + name.substr(at + 16);
-        printf("%-24s %12.3f %12.3f %8.3f\n", label.c_str(), entry.second, reporter.medians[fast],
-               reporter.medians[fast] / entry.second);
+        double straight = reporter.medians[name];
+        printf("%-24s %12.3f %12.3f %8.3f\n", label.c_str(), straight, reporter.medians[fast],
+               reporter.medians[fast] / straight);
     }
     screen.Destroy();
     return 0;
