@@ -30,11 +30,15 @@ run:
 	cmake --build --preset default --target zerolume -j $(JOBS)
 	./build/zerolume
 
+# Every test in the normal build, then again with AddressSanitizer and UndefinedBehaviorSanitizer.
 test:
 	$(call require,$(PACKAGES))
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
 
 # The straightforward and the fast forms timed side by side, with their ratios.
 bench:

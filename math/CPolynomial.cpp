@@ -104,7 +104,7 @@ struct CExpansion {
         CPair sum[tail + 1];
         for (int i = 0; i < tail; ++i)
             sum[i] = coefficients[size + 1 + i];
-        Tail<tail>(product, &factors[m - tail], sum);
+        Tail<tail>(product, factors.data() + (m - tail), sum);
         for (int i = 0; i < tail; ++i)
             coefficients[size + 1 + i] = sum[i];
     }

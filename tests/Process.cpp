@@ -19,6 +19,11 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         if (strncmp(*e, "SDL_", 4) != 0 && strncmp(*e, "DISPLAY=", 8) != 0)
             vars.push_back(*e);
     vars.insert(vars.end(), env.begin(), env.end());
+#if defined(__SANITIZE_ADDRESS__) && defined(MESA_SWRAST_DRIVER)
+    // Mesa unloads its GL driver at exit, before LeakSanitizer looks, and what the driver's own
+    // globals still hold then shows as leaks from an unnamed module. Kept loaded, it stays reachable.
+    vars.push_back("LD_PRELOAD=" MESA_SWRAST_DRIVER);
+#endif
 
     std::vector<char*> cargv, cenv;
     for (const std::string& a : argv)

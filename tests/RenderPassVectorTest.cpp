@@ -14,6 +14,11 @@ struct RootSet {
     std::vector<CComplex> roots;
 };
 
+void PrintTo(const RootSet& s, std::ostream* out)
+{
+    *out << s.name;
+}
+
 std::vector<RootSet> RootSets()
 {
     std::mt19937 random(2024);
