@@ -2,7 +2,7 @@
 # as root it installs the missing ones, otherwise it prints the command that would and stops.
 
 # Building configures the tests too, so the viewer and its tests need the same packages.
-PACKAGES := cmake g++ make libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev
+PACKAGES := cmake g++ clang libclang-rt-14-dev make libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 
 JOBS := $(shell nproc)
@@ -21,7 +21,7 @@ define require
 	fi
 endef
 
-.PHONY: all run test bench screenshot
+.PHONY: all run test bench fuzz fuzz-merge screenshot
 all: run
 
 run:
@@ -39,6 +39,23 @@ test:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz
+
+# The click fuzzer for FUZZ_SECONDS, starting from the corpus in fuzz/corpus. New inputs go to
+# build/fuzz/found; `make fuzz-merge` folds the ones that add coverage into fuzz/corpus.
+FUZZ_SECONDS ?= 300
+fuzz:
+	$(call require,$(PACKAGES))
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	mkdir -p build/fuzz/found
+	./build/fuzz/fuzz/zerolume_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=512 -timeout=10 \
+	    build/fuzz/found fuzz/corpus
+
+fuzz-merge:
+	./build/fuzz/fuzz/zerolume_fuzz -merge=1 fuzz/corpus build/fuzz/found
 
 # The straightforward and the fast forms timed side by side, with their ratios.
 bench:
