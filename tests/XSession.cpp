@@ -148,10 +148,13 @@ std::vector<uint32_t> XSession::Settled(XWindow w)
 
 void XSession::Move(XWindow w, int x, int y)
 {
-    Window child;
-    int rx, ry;
-    XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
-    XTestFakeMotionEvent(display, DefaultScreen(display), rx, ry, CurrentTime);
+    // Nothing moves the window, so its place on the screen is looked up once.
+    if (w != placed) {
+        Window child;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &originX, &originY, &child);
+        placed = w;
+    }
+    XTestFakeMotionEvent(display, DefaultScreen(display), originX + x, originY + y, CurrentTime);
 }
 
 void XSession::Button(unsigned button, bool down)

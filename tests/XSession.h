@@ -45,6 +45,8 @@ public:
     _XDisplay* display = nullptr;
 
 private:
+    XWindow placed = 0;
+    int originX = 0, originY = 0;
     pid_t server = -1;
     int notify = -1;
     std::string name;
