@@ -21,7 +21,7 @@ define require
 	fi
 endef
 
-.PHONY: all run test bench fuzz fuzz-merge screenshot
+.PHONY: all run test bench fuzz fuzz-merge memcheck soak screenshot
 all: run
 
 run:
@@ -63,6 +63,21 @@ bench:
 	cmake --preset default
 	cmake --build --preset default --target zerolume_bench -j $(JOBS)
 	./build/bench/zerolume_bench
+
+# The viewer under valgrind's memcheck through a scripted session of clicks and a close.
+memcheck:
+	$(call require,$(PACKAGES) valgrind)
+	cmake --preset default
+	cmake --build --preset default --target memcheck -j $(JOBS)
+	./build/tests/memcheck
+
+# Ten minutes of random clicks in the viewer, reporting its resident memory at the start and end.
+SOAK_SECONDS ?= 600
+soak:
+	$(call require,$(PACKAGES))
+	cmake --preset default
+	cmake --build --preset default --target soak -j $(JOBS)
+	./build/tests/soak $(SOAK_SECONDS)
 
 # docs/screenshot.png from the viewer's own window in a private Xvfb.
 screenshot:

@@ -1,7 +1,9 @@
 // The straightforward and the fast forms side by side, and the ratio of their median times.
 
+#include "app/Editor.h"
 #include "app/Plane.h"
 #include "app/Renderer.h"
+#include "display/CInput.h"
 #include "display/CScreen.h"
 #include "math/CPolynomial.h"
 
@@ -21,6 +23,7 @@ const int clicks[][2] = {
     {640, 150}, {410, 330}, {880, 330}, {500, 590}, {790, 590}, {645, 420}, {120, 80},   {1180, 640},
     {200, 600}, {1100, 90}, {320, 180}, {960, 470}, {40, 360},  {1240, 360}, {640, 700}, {560, 260},
     {730, 240}, {260, 420}, {1010, 200}, {880, 660}, {150, 250}, {450, 40},  {1200, 500}, {700, 520},
+    {90, 680},  {1250, 40}, {380, 510}, {1060, 560},
 };
 
 std::vector<CComplex> Roots(int degree)
@@ -91,6 +94,26 @@ BENCHMARK_CAPTURE(Expansion, straightforward, &CPolynomial::ExpandByCombinations
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Expansion, fast, &CPolynomial::Expand)->Arg(16)->Arg(20)->Arg(24)
     ->Unit(benchmark::kMillisecond);
+
+// What a user waits for when a left click brings the roots to n: the whole click step, whose
+// expansion more than doubles with every root.
+void Click(benchmark::State& state)
+{
+    std::vector<CColor> palette = Place(int(state.range(0)) - 1);
+    int32_t pass = 64;
+    for (auto _ : state) {
+        input.pressed = 1;
+        input.x = 321;
+        input.y = 123;
+        ClickStep(palette, pass);
+        state.PauseTiming();
+        input.pressed = 2;
+        ClickStep(palette, pass);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(Click)->Arg(20)->Arg(24)->Arg(28)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, and keeps the medians to set the two forms against each other.
 class RatioReporter : public benchmark::ConsoleReporter {

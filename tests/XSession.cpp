@@ -57,6 +57,8 @@ int IgnoreError(Display*, XErrorEvent*)
 XSession::XSession()
 {
     // Xvfb picks a free display itself and writes its number to the pipe once it accepts clients.
+    // With -retro the root is patterned, not black, so that a window shows black only once its
+    // program has drawn it so.
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe");
@@ -66,7 +68,7 @@ XSession::XSession()
         close(fds[0]);
         std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+               "-noreset", "-retro", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

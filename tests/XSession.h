@@ -21,8 +21,9 @@ public:
     std::string DisplayVar() const { return "DISPLAY=" + name; }
 
     // The viewable top-level window with this title once all its pixels are 0x00RRGGBB `rgb`, or 0
-    // once the timeout has passed. Windows that vanish meanwhile are looked for again: SDL replaces
-    // its first window when it sets up an OpenGL renderer.
+    // once the timeout has passed. Windows that vanish meanwhile are looked for again: SDL may
+    // replace its first window when it sets up an OpenGL renderer, and only the window that the
+    // program draws into turns a single colour (the root is patterned).
     XWindow FindWindowShowing(const char* title, uint32_t rgb, int timeoutMs);
     void Size(XWindow w, int& width, int& height);
 

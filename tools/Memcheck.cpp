@@ -1,0 +1,49 @@
+// Runs the viewer under valgrind's memcheck in a private Xvfb through a scripted session of clicks
+// and a close. Exits 0 only if the viewer ended with status 0 and valgrind found no invalid access
+// and no definite leak outside the suppressions in tests/valgrind.supp.
+
+#include "tests/Process.h"
+#include "tests/XSession.h"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+int main()
+{
+    XSession x;
+    std::vector<std::string> env{x.DisplayVar()};
+    // Mesa unloads its GL driver at exit; kept loaded, what its globals hold stays reachable.
+    env.push_back("LD_PRELOAD=" MESA_SWRAST_DRIVER);
+    Child child = Spawn({"/usr/bin/valgrind", "--error-exitcode=99", "--leak-check=full", "--show-leak-kinds=definite",
+                         "--errors-for-leak-kinds=definite", "--child-silent-after-fork=yes", "--suppressions=" VALGRIND_SUPPRESSIONS, viewer},
+                        env);
+    XWindow window = x.FindWindowShowing("Zerolume", 0x000000, 300000);
+    if (!window) {
+        fprintf(stderr, "the viewer's window did not appear\n");
+        return 1;
+    }
+    printf("window shown; clicking\n");
+    fflush(stdout);
+    // Frames are slow under valgrind: leave each edit a few seconds before the next.
+    x.Move(window, 640, 360);
+    x.Flush();
+    sleep(3);
+    const struct {
+        int x, y;
+        unsigned button;
+    } clicks[] = {{300, 200, 1}, {900, 500, 1}, {600, 650, 1}, {10, 10, 3}, {1100, 120, 1},
+                  {0, 0, 3},     {0, 0, 3},     {0, 0, 3},     {0, 0, 3},   {640, 360, 1}};
+    for (const auto& c : clicks) {
+        x.Click(window, c.x, c.y, c.button);
+        x.Flush();
+        sleep(3);
+    }
+    x.RequestClose(window);
+    printf("close requested\n");
+    fflush(stdout);
+    int status = Wait(child, 300000);
+    close(child.out);
+    printf("viewer under memcheck ended with status %d\n", status);
+    return status == 0 ? 0 : 1;
+}
