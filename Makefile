@@ -2,7 +2,7 @@
 # as root it installs the missing ones, otherwise it prints the command that would and stops.
 
 # Building configures the tests too, so the viewer and its tests need the same packages.
-PACKAGES := cmake g++ clang libclang-rt-14-dev make libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev
+PACKAGES := cmake g++ clang libclang-rt-14-dev make dpkg-dev desktop-file-utils lintian file libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 
 JOBS := $(shell nproc)
@@ -21,7 +21,7 @@ define require
 	fi
 endef
 
-.PHONY: all run test bench fuzz fuzz-merge memcheck soak screenshot
+.PHONY: all run test bench fuzz fuzz-merge memcheck soak package icons screenshot
 all: run
 
 run:
@@ -78,6 +78,20 @@ soak:
 	cmake --preset default
 	cmake --build --preset default --target soak -j $(JOBS)
 	./build/tests/soak $(SOAK_SECONDS)
+
+# The Debian package, build/zerolume_<version>_<arch>.deb.
+package:
+	$(call require,$(PACKAGES))
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+	cd build && cpack -G DEB
+
+# The icons in packaging/icons, cut from a screenshot of the running viewer.
+icons:
+	$(call require,$(SCREENSHOT_PACKAGES))
+	cmake --preset default
+	cmake --build --preset default --target screenshot -j $(JOBS)
+	./packaging/make-icons.sh
 
 # docs/screenshot.png from the viewer's own window in a private Xvfb.
 screenshot:

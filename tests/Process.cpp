@@ -1,6 +1,7 @@
 #include "tests/Process.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -10,7 +11,8 @@
 
 extern char** environ;
 
-const char* const viewer = ZEROLUME_VIEWER;
+// The build tree's viewer, unless the tests are pointed at an installed one.
+const char* const viewer = getenv("ZEROLUME_VIEWER") ? getenv("ZEROLUME_VIEWER") : ZEROLUME_VIEWER;
 
 Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env)
 {
