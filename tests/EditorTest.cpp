@@ -5,6 +5,7 @@
 #include "math/CPolynomial.h"
 
 #include "tests/Bits.h"
+#include "tests/Events.h"
 #include "tests/SdlTest.h"
 
 #include <algorithm>
@@ -14,33 +15,6 @@
 
 namespace {
 
-SDL_Event Button(Uint32 type, Uint8 button, int x, int y)
-{
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-SDL_Event Down(Uint8 button, int x, int y) { return Button(SDL_MOUSEBUTTONDOWN, button, x, y); }
-SDL_Event Up(Uint8 button, int x, int y) { return Button(SDL_MOUSEBUTTONUP, button, x, y); }
-SDL_Event Motion(int x, int y)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-}
-SDL_Event Quit()
-{
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    return e;
-}
-
-const Uint8 L = SDL_BUTTON_LEFT, M = SDL_BUTTON_MIDDLE, R = SDL_BUTTON_RIGHT;
 const unsigned seed = 12345;
 const int32_t midway = 37; // a pass in progress, which only an edit resets
 
@@ -94,7 +68,7 @@ TEST_F(ClickStepTest, Cases)
          {{1, 1}, {2, 2}}, {0, 1}, 3},
         {"removal down to none, then right clicks do nothing",
          {{Down(L, 1, 1)}, {Down(R, 0, 0)}, {Down(R, 0, 0)}}, {true, true, false}, {}, {}, 1},
-        {"a click with the quit still applies", {{Quit(), Down(L, 9, 9)}}, {true}, {{9, 9}}, {0}, 1},
+        {"a click with the quit still applies", {{Of(SDL_QUIT), Down(L, 9, 9)}}, {true}, {{9, 9}}, {0}, 1},
         {"outside the window is a root too", {{Motion(-20, 900), Down(L, -20, 900)}}, {true}, {{-20, 900}}, {0},
          1},
     };

@@ -44,6 +44,10 @@ TEST_F(Storm, HundredThousandPointerEventsChangeNothingButTheClicks)
     std::vector<Pixel> roots;
     for (const auto& click : clicks) {
         Burst(x, window, random, 10000);
+        // The pointer comes back into the window and rests before the click, as a hand's does:
+        // SDL drops a click that comes with the window's focus.
+        x.Move(window, click.at.first, click.at.second);
+        x.Flush();
         std::vector<uint32_t> before = Still();
         // Each click shows after its burst: the viewer has drained the burst and presents again.
         EXPECT_NE(Click(click.at, click.button), before) << "no new frame after the burst";

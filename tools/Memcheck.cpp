@@ -2,8 +2,7 @@
 // and a close. Exits 0 only if the viewer ended with status 0 and valgrind found no invalid access
 // and no definite leak outside the suppressions in tests/valgrind.supp.
 
-#include "tests/Process.h"
-#include "tests/XSession.h"
+#include "tools/ViewerInXvfb.h"
 
 #include <cstdio>
 #include <string>
@@ -12,22 +11,18 @@
 int main()
 {
     XSession x;
-    std::vector<std::string> env{x.DisplayVar()};
+    Child child;
     // Mesa unloads its GL driver at exit; kept loaded, what its globals hold stays reachable.
-    env.push_back("LD_PRELOAD=" MESA_SWRAST_DRIVER);
-    Child child = Spawn({"/usr/bin/valgrind", "--error-exitcode=99", "--leak-check=full", "--show-leak-kinds=definite",
-                         "--errors-for-leak-kinds=definite", "--child-silent-after-fork=yes", "--suppressions=" VALGRIND_SUPPRESSIONS, viewer},
-                        env);
-    XWindow window = x.FindWindowShowing("Zerolume", 0x000000, 300000);
-    if (!window) {
-        fprintf(stderr, "the viewer's window did not appear\n");
+    XWindow window = StartViewer(x, child,
+                                 {"/usr/bin/valgrind", "--error-exitcode=99", "--leak-check=full",
+                                  "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
+                                  "--child-silent-after-fork=yes", "--suppressions=" VALGRIND_SUPPRESSIONS, viewer},
+                                 {"LD_PRELOAD=" MESA_SWRAST_DRIVER}, 300000);
+    if (!window)
         return 1;
-    }
     printf("window shown; clicking\n");
     fflush(stdout);
     // Frames are slow under valgrind: leave each edit a few seconds before the next.
-    x.Move(window, 640, 360);
-    x.Flush();
     sleep(3);
     const struct {
         int x, y;

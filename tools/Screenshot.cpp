@@ -1,8 +1,7 @@
 // Starts the viewer in a private Xvfb, places a few roots with real clicks, waits for the picture
 // to finish and writes the window's pixels to the PPM file named on the command line.
 
-#include "tests/Process.h"
-#include "tests/XSession.h"
+#include "tools/ViewerInXvfb.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -14,15 +13,10 @@ int main(int argc, char** argv)
         return 2;
     }
     XSession x;
-    Child child = Spawn({viewer}, {x.DisplayVar()});
-    XWindow window = x.FindWindowShowing("Zerolume", 0x000000, 20000);
-    if (!window) {
-        fprintf(stderr, "the viewer's window did not appear\n");
+    Child child;
+    XWindow window = StartViewer(x, child, {viewer}, {}, 20000);
+    if (!window)
         return 1;
-    }
-    // The pointer enters first: SDL drops a click that comes with the focus.
-    x.Move(window, 640, 360);
-    x.Flush();
     x.Settled(window);
     const int roots[][2] = {{640, 150}, {410, 330}, {880, 330}, {500, 590}, {790, 590}, {645, 420}};
     for (const auto& r : roots) {

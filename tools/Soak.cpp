@@ -2,8 +2,7 @@
 // command line), in a private Xvfb. Reports the viewer's resident memory after a warm-up and at the
 // end, both taken with no roots placed; it must not grow beyond the roots' own few bytes.
 
-#include "tests/Process.h"
-#include "tests/XSession.h"
+#include "tools/ViewerInXvfb.h"
 
 #include <chrono>
 #include <cstdio>
@@ -52,14 +51,10 @@ int main(int argc, char** argv)
 {
     long seconds = argc > 1 ? std::atol(argv[1]) : 600;
     XSession x;
-    Child child = Spawn({viewer}, {x.DisplayVar()});
-    XWindow window = x.FindWindowShowing("Zerolume", 0x000000, 20000);
-    if (!window) {
-        fprintf(stderr, "the viewer's window did not appear\n");
+    Child child;
+    XWindow window = StartViewer(x, child, {viewer}, {}, 20000);
+    if (!window)
         return 1;
-    }
-    x.Move(window, 640, 360);
-    x.Flush();
     std::mt19937 random(11);
 
     Session(x, window, random, std::chrono::seconds(30));
