@@ -46,12 +46,14 @@ TEST_F(Fractal, SeveralRootsWithBursts)
     Click({100, 100}, left);
     Click({1180, 90}, left);
     // One burst: the press latches the root; the motion and release after it change nothing.
+    std::vector<uint32_t> before = x.Capture(window);
     x.Move(window, 640, 600);
     x.Button(left, true);
     for (int i = 1; i <= 20; ++i)
         x.Move(window, 640 + 10 * i, 600 - 5 * i);
     x.Button(left, false);
     x.Flush();
+    EXPECT_TRUE(x.Changes(window, before, 30000));
     Still();
     // Another: a click and a removal, which cancel out whether or not they share a poll.
     x.Click(window, 300, 500, left);
@@ -81,7 +83,7 @@ TEST_F(Fractal, RemovingEveryRootReturnsToBlack)
 
 TEST_F(Fractal, RightClickWithoutRootsDoesNothing)
 {
-    Click({640, 360}, right);
+    Click({640, 360}, right, false);
     EXPECT_TRUE(BecomesBlack(0));
     Click({640, 360}, left);
     EXPECT_TRUE(Shows({{640, 360}}));

@@ -79,11 +79,17 @@ protected:
 
     std::vector<uint32_t> Still() { return x.Settled(window); }
 
-    // Clicks and returns the picture once it has settled.
-    std::vector<uint32_t> Click(Pixel p, unsigned button)
+    // Clicks and returns the picture once it has settled. A click that edits is first waited for
+    // until it shows, so that a slow frame cannot merge it with the next click into one poll.
+    std::vector<uint32_t> Click(Pixel p, unsigned button, bool edits = true)
     {
+        std::vector<uint32_t> before = x.Capture(window);
         x.Click(window, p.first, p.second, button);
         x.Flush();
+        if (edits) {
+            EXPECT_TRUE(x.Changes(window, before, 30000))
+                << "the click at " << p.first << ", " << p.second << " did not show";
+        }
         return Still();
     }
 

@@ -148,6 +148,16 @@ std::vector<uint32_t> XSession::Settled(XWindow w)
     return last;
 }
 
+bool XSession::Changes(XWindow w, const std::vector<uint32_t>& before, int timeoutMs)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += 20) {
+        if (Capture(w) != before)
+            return true;
+        SleepMs(20);
+    }
+    return false;
+}
+
 void XSession::Move(XWindow w, int x, int y)
 {
     // Nothing moves the window, so its place on the screen is looked up once.

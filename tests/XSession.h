@@ -34,6 +34,9 @@ public:
     // passes after an edit are done.
     std::vector<uint32_t> Settled(XWindow w);
 
+    // Whether the window's pixels come to differ from `before` within the timeout.
+    bool Changes(XWindow w, const std::vector<uint32_t>& before, int timeoutMs);
+
     // Real pointer events through the XTest extension, in window coordinates.
     void Move(XWindow w, int x, int y);
     void Button(unsigned button, bool down);
