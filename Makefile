@@ -2,7 +2,10 @@
 # as root it installs the missing ones, otherwise it prints the command that would and stops.
 
 # Building configures the tests too, so the viewer and its tests need the same packages.
-PACKAGES := cmake g++ clang libclang-rt-14-dev make dpkg-dev desktop-file-utils lintian file libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev
+PACKAGES := cmake make g++ clang libclang-rt-14-dev \
+            libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 \
+            libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev \
+            dpkg-dev desktop-file-utils lintian file
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 
 JOBS := $(shell nproc)
@@ -30,7 +33,8 @@ run:
 	cmake --build --preset default --target zerolume -j $(JOBS)
 	./build/zerolume
 
-# Every test in the normal build, then again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test in the normal build, then again with AddressSanitizer and UndefinedBehaviorSanitizer,
+# then a short run of the fuzzer.
 test:
 	$(call require,$(PACKAGES))
 	cmake --preset default
