@@ -6,6 +6,14 @@
 
 #include <cstdlib>
 
+// Either edit: the coefficients and the derivative anew, and the passes from the first.
+static void Recompute(int32_t& pass)
+{
+    poly.Expand();
+    poly.Derivative(dpoly);
+    pass = 0;
+}
+
 void ClickStep(std::vector<CColor>& palette, int32_t& pass)
 {
     if (input.pressed & 1) {
@@ -15,15 +23,11 @@ void ClickStep(std::vector<CColor>& palette, int32_t& pass)
         palette.back() = CColor(red, green, blue, 255);
         palette.push_back(CColor(0, 0, 0, 255));
         poly.AddRoot(PlanePoint(input.x, input.y));
-        poly.Expand();
-        poly.Derivative(dpoly);
-        pass = 0;
+        Recompute(pass);
     }
     if ((input.pressed & 2) && !poly.roots.empty()) {
         palette.erase(palette.end() - 2);
         poly.RemoveRoot();
-        poly.Expand();
-        poly.Derivative(dpoly);
-        pass = 0;
+        Recompute(pass);
     }
 }

@@ -38,16 +38,11 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
 
-// sum + power * c, as CComplex computes it, for two groups of lanes that share the coefficient.
-HWY_INLINE void AddProduct(V& sumRe0, V& sumIm0, V pRe0, V pIm0, V& sumRe1, V& sumIm1, V pRe1, V pIm1,
-                           CComplex c)
+// sum + power * c, as CComplex computes it, with c already in every lane.
+HWY_INLINE void AddProduct(V& sumRe, V& sumIm, V pRe, V pIm, V cRe, V cIm)
 {
-    const D d;
-    V cRe = hn::Set(d, c.re), cIm = hn::Set(d, c.im);
-    sumRe0 = hn::Add(sumRe0, hn::Sub(hn::Mul(pRe0, cRe), hn::Mul(pIm0, cIm)));
-    sumIm0 = hn::Add(sumIm0, hn::Add(hn::Mul(pIm0, cRe), hn::Mul(pRe0, cIm)));
-    sumRe1 = hn::Add(sumRe1, hn::Sub(hn::Mul(pRe1, cRe), hn::Mul(pIm1, cIm)));
-    sumIm1 = hn::Add(sumIm1, hn::Add(hn::Mul(pIm1, cRe), hn::Mul(pRe1, cIm)));
+    sumRe = hn::Add(sumRe, hn::Sub(hn::Mul(pRe, cRe), hn::Mul(pIm, cIm)));
+    sumIm = hn::Add(sumIm, hn::Add(hn::Mul(pIm, cRe), hn::Mul(pRe, cIm)));
 }
 
 // a * b, as CComplex computes it.
@@ -68,7 +63,7 @@ HWY_INLINE void SubtractQuotient(V& zRe, V& zIm, V vRe, V vIm, V dRe, V dIm)
 
 // One Newton step, z = z - P(z) / P'(z), for two groups of lanes. Two independent groups keep the
 // vector unit busy while each waits for its own chain of powers; both sums of powers of a group
-// share its powers of z.
+// share its powers of z, and both groups share each coefficient's broadcast.
 HWY_INLINE void NewtonStep(V& zRe0, V& zIm0, V& zRe1, V& zIm1)
 {
     const D d;
@@ -77,34 +72,36 @@ HWY_INLINE void NewtonStep(V& zRe0, V& zIm0, V& zRe1, V& zIm1)
     V pRe0 = hn::Set(d, 1.0), pIm0 = hn::Zero(d), pRe1 = pRe0, pIm1 = pIm0;
     V vRe0 = hn::Zero(d), vIm0 = vRe0, vRe1 = vRe0, vIm1 = vRe0;
     V dRe0 = vRe0, dIm0 = vRe0, dRe1 = vRe0, dIm1 = vRe0;
+    auto addBoth = [](V& re0, V& im0, V pRe0, V pIm0, V& re1, V& im1, V pRe1, V pIm1, CComplex c) {
+        const V cRe = hn::Set(D(), c.re), cIm = hn::Set(D(), c.im);
+        AddProduct(re0, im0, pRe0, pIm0, cRe, cIm);
+        AddProduct(re1, im1, pRe1, pIm1, cRe, cIm);
+    };
     size_t j = 0;
     for (; j < dp.size(); ++j) {
-        AddProduct(vRe0, vIm0, pRe0, pIm0, vRe1, vIm1, pRe1, pIm1, p[p.size() - 1 - j]);
-        AddProduct(dRe0, dIm0, pRe0, pIm0, dRe1, dIm1, pRe1, pIm1, dp[dp.size() - 1 - j]);
+        addBoth(vRe0, vIm0, pRe0, pIm0, vRe1, vIm1, pRe1, pIm1, p[p.size() - 1 - j]);
+        addBoth(dRe0, dIm0, pRe0, pIm0, dRe1, dIm1, pRe1, pIm1, dp[dp.size() - 1 - j]);
         Multiply(pRe0, pIm0, zRe0, zIm0);
         Multiply(pRe1, pIm1, zRe1, zIm1);
     }
-    // P's leading coefficient, or its only one.
+    // P's leading coefficient, or its only one: no power of z after it.
     for (; j < p.size(); ++j)
-        AddProduct(vRe0, vIm0, pRe0, pIm0, vRe1, vIm1, pRe1, pIm1, p[p.size() - 1 - j]);
+        addBoth(vRe0, vIm0, pRe0, pIm0, vRe1, vIm1, pRe1, pIm1, p[p.size() - 1 - j]);
     SubtractQuotient(zRe0, zIm0, vRe0, vIm0, dRe0, dIm0);
     SubtractQuotient(zRe1, zIm1, vRe1, vIm1, dRe1, dIm1);
 }
 
-// Per lane, the index of the first root within the tolerance, or -1, for two groups of lanes.
+// Per lane, the index of the first root within the tolerance of z, or `hit` where there is none.
 // The roots are scanned from the last, so that the lowest index near z is the one that stays.
-HWY_INLINE void FirstHit(V zRe0, V zIm0, V zRe1, V zIm1, V& hit0, V& hit1)
+HWY_INLINE V FirstHit(V zRe, V zIm, V hit)
 {
     const D d;
     const V limit = hn::Set(d, tolerance);
-    hit0 = hit1 = hn::Set(d, -1.0);
     for (size_t i = poly.roots.size(); i-- > 0;) {
-        V rRe = hn::Set(d, poly.roots[i].re), rIm = hn::Set(d, poly.roots[i].im), index = hn::Set(d, double(i));
-        V re0 = hn::Sub(zRe0, rRe), im0 = hn::Sub(zIm0, rIm);
-        V re1 = hn::Sub(zRe1, rRe), im1 = hn::Sub(zIm1, rIm);
-        hit0 = hn::IfThenElse(hn::Lt(hn::Add(hn::Mul(re0, re0), hn::Mul(im0, im0)), limit), index, hit0);
-        hit1 = hn::IfThenElse(hn::Lt(hn::Add(hn::Mul(re1, re1), hn::Mul(im1, im1)), limit), index, hit1);
+        V re = hn::Sub(zRe, hn::Set(d, poly.roots[i].re)), im = hn::Sub(zIm, hn::Set(d, poly.roots[i].im));
+        hit = hn::IfThenElse(hn::Lt(hn::Add(hn::Mul(re, re), hn::Mul(im, im)), limit), hn::Set(d, double(i)), hit);
     }
+    return hit;
 }
 
 // One bit per lane, lane 0 lowest.
@@ -143,14 +140,14 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
         start(lane);
 
     const V one = hn::Set(d, 1.0), last = hn::Set(d, double(maxSteps)), zero = hn::Zero(d);
+    const V noHit = hn::Set(d, -1.0);
     V re0 = hn::Load(d, zRe), im0 = hn::Load(d, zIm), k0 = hn::Load(d, steps);
     V re1 = hn::Load(d, zRe + lanes), im1 = hn::Load(d, zIm + lanes), k1 = hn::Load(d, steps + lanes);
     while (busy > 0) {
         k0 = hn::Add(k0, one);
         k1 = hn::Add(k1, one);
         NewtonStep(re0, im0, re1, im1);
-        V hit0, hit1;
-        FirstHit(re0, im0, re1, im1, hit0, hit1);
+        V hit0 = FirstHit(re0, im0, noHit), hit1 = FirstHit(re1, im1, noHit);
         auto done0 = hn::Or(hn::Ge(hit0, zero), hn::Ge(k0, last));
         auto done1 = hn::Or(hn::Ge(hit1, zero), hn::Ge(k1, last));
         if (hn::AllFalse(d, hn::Or(done0, done1)))

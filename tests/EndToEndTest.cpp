@@ -13,8 +13,7 @@ TEST_F(Viewer, OpensA1280x720BlackWindowAndClosesOnRequest)
     x.Size(window, w, h);
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 720);
-    x.RequestClose(window);
-    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Close(), 0);
 }
 
 TEST_F(Viewer, SigtermEndsWithStatusZero)
@@ -28,8 +27,7 @@ TEST_F(Fractal, OneRootFillsTheWindow)
 {
     Click({200, 150}, left);
     EXPECT_TRUE(Shows({{200, 150}}));
-    x.RequestClose(window);
-    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Close(), 0);
 }
 
 TEST_F(Fractal, TwoRoots)
@@ -37,8 +35,7 @@ TEST_F(Fractal, TwoRoots)
     Click({400, 300}, left);
     Click({900, 420}, left);
     EXPECT_TRUE(Shows({{400, 300}, {900, 420}}));
-    x.RequestClose(window);
-    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Close(), 0);
 }
 
 TEST_F(Fractal, SeveralRootsWithBursts)
@@ -64,8 +61,7 @@ TEST_F(Fractal, SeveralRootsWithBursts)
     Click({500, 250}, left);
     Click({820, 330}, left);
     EXPECT_TRUE(Shows({{100, 100}, {1180, 90}, {640, 600}, {500, 250}, {820, 330}}));
-    x.RequestClose(window);
-    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Close(), 0);
 }
 
 TEST_F(Fractal, RemovingEveryRootReturnsToBlack)
@@ -77,8 +73,7 @@ TEST_F(Fractal, RemovingEveryRootReturnsToBlack)
     EXPECT_TRUE(Shows({{300, 300}}));
     Click({10, 10}, right);
     EXPECT_TRUE(BecomesBlack(10000));
-    x.RequestClose(window);
-    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Close(), 0);
 }
 
 TEST_F(Fractal, RightClickWithoutRootsDoesNothing)
@@ -87,8 +82,7 @@ TEST_F(Fractal, RightClickWithoutRootsDoesNothing)
     EXPECT_TRUE(BecomesBlack(0));
     Click({640, 360}, left);
     EXPECT_TRUE(Shows({{640, 360}}));
-    x.RequestClose(window);
-    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Close(), 0);
 }
 
 TEST_F(Fractal, ClosingWhilePassesArePendingEndsCleanly)
@@ -97,8 +91,7 @@ TEST_F(Fractal, ClosingWhilePassesArePendingEndsCleanly)
         Click({150 + 180 * i, 200 + 60 * i}, left);
     x.Click(window, 640, 100, left);
     x.Flush();
-    x.RequestClose(window);
-    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Close(), 0);
 }
 
 } // namespace

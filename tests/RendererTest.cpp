@@ -171,17 +171,22 @@ int ShadeOf(CColor pixel, const std::vector<CColor>& palette)
     return pixel.Packed() == palette.back().Packed() ? int(palette.size()) - 1 : -1;
 }
 
+// Every pixel of the buffer is a shade of the palette entry that `expected` names for it.
+template <typename Expected>
+void ExpectShadesOf(const std::vector<CColor>& palette, Expected expected)
+{
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            ASSERT_EQ(ShadeOf(screen.GetPixel(x, y), palette), expected(x, y)) << x << ", " << y;
+}
+
 TEST_F(RenderPassTest, TwoRootsSplitAlongTheirBisector)
 {
     // Symmetric about the middle column x = 640: that column never converges.
     PlaceRoots({{440, 300}, {840, 300}});
     const std::vector<CColor> palette{red, blue, black};
     RenderPicture(palette);
-    for (int y = 0; y < 720; ++y)
-        for (int x = 0; x < 1280; ++x) {
-            int expected = x < 640 ? 0 : x > 640 ? 1 : 2;
-            ASSERT_EQ(ShadeOf(screen.GetPixel(x, y), palette), expected) << x << ", " << y;
-        }
+    ExpectShadesOf(palette, [](int x, int) { return x < 640 ? 0 : x > 640 ? 1 : 2; });
     EXPECT_EQ(screen.GetPixel(440, 300).Packed(), red.Packed()) << "one step on the root";
     EXPECT_EQ(screen.GetPixel(840, 300).Packed(), blue.Packed());
     EXPECT_LT(screen.GetPixel(639, 300).red, screen.GetPixel(540, 300).red) << "darker near the bisector";
@@ -193,11 +198,7 @@ TEST_F(RenderPassTest, TwoRootsOnOnePixelTakeTheFirstColour)
     PlaceRoots({{300, 200}, {300, 200}});
     const std::vector<CColor> palette{red, blue, grey};
     RenderPicture(palette);
-    for (int y = 0; y < 720; ++y)
-        for (int x = 0; x < 1280; ++x) {
-            int expected = x == 300 && y == 200 ? 2 : 0;
-            ASSERT_EQ(ShadeOf(screen.GetPixel(x, y), palette), expected) << x << ", " << y;
-        }
+    ExpectShadesOf(palette, [](int x, int y) { return x == 300 && y == 200 ? 2 : 0; });
 }
 
 TEST_F(RenderPassTest, EveryRootPixelConvergesInOneStep)

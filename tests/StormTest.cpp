@@ -57,8 +57,7 @@ TEST_F(Storm, HundredThousandPointerEventsChangeNothingButTheClicks)
             roots.pop_back();
     }
     EXPECT_TRUE(Shows(roots));
-    x.RequestClose(window);
-    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Close(), 0);
 }
 
 } // namespace

@@ -39,6 +39,12 @@ protected:
         EXPECT_EQ(out, "");
         return status;
     }
+    // Closes the window as a window manager would and returns the exit status.
+    int Close()
+    {
+        x.RequestClose(window);
+        return Finish();
+    }
     // Polls the window until every pixel is black, or the timeout passes.
     bool BecomesBlack(int timeoutMs)
     {
