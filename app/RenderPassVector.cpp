@@ -8,8 +8,6 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include <cstring>
-
 #include "app/Plane.h"
 #include "app/Renderer.h"
 #include "display/CScreen.h"
@@ -104,13 +102,15 @@ HWY_INLINE V FirstHit(V zRe, V zIm, V hit)
     return hit;
 }
 
-// One bit per lane, lane 0 lowest.
+// One bit per lane, lane 0 lowest. StoreMaskBits writes lane 0 into bit 0 of the first byte, so the
+// word is put together byte by byte, the same on either byte order.
 HWY_INLINE uint64_t Bits(hn::Mask<D> mask)
 {
     uint8_t bytes[8] = {};
     hn::StoreMaskBits(D(), mask, bytes);
-    uint64_t bits;
-    memcpy(&bits, bytes, sizeof bits);
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = bits << 8 | bytes[i];
     return bits;
 }
 
@@ -192,13 +192,17 @@ HWY_EXPORT(Render);
 HWY_EXPORT(Target);
 } // namespace zerolume
 
+// The plain names, found through the namespace: where Highway compiles a single target, the macro
+// turns a qualified name into a namespace that does not exist.
 void RenderPass(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
 {
-    HWY_DYNAMIC_DISPATCH(zerolume::Render)(x0, y0, palette);
+    using namespace zerolume;
+    HWY_DYNAMIC_DISPATCH(Render)(x0, y0, palette);
 }
 
 const char* RenderPassTarget()
 {
-    return HWY_DYNAMIC_DISPATCH(zerolume::Target)();
+    using namespace zerolume;
+    return HWY_DYNAMIC_DISPATCH(Target)();
 }
 #endif
