@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 CSDL sdl;
 
@@ -11,10 +13,26 @@ void CSDL::Error(const char* name)
     exit(1);
 }
 
+// Drivers that draw where no one sees. SDL falls back to "offscreen" when it finds no display, and
+// the viewer would then run unseen until killed; one of them is kept only when the user names it.
+static bool ShowsNothing(const char* driver)
+{
+    for (const char* name : {"offscreen", "dummy", "evdev"})
+        if (driver && strcmp(driver, name) == 0)
+            return true;
+    return false;
+}
+
 void CSDL::Init(Uint32 flags)
 {
     if (SDL_Init(flags) != 0)
         Error("CSDL::Init");
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (ShowsNothing(SDL_GetCurrentVideoDriver()) && !(requested && *requested)) {
+        SDL_SetError("No display found. Start the viewer in a desktop session, or set DISPLAY (X11) "
+                     "or WAYLAND_DISPLAY (Wayland) to the display to show it on.");
+        Error("CSDL::Init");
+    }
 }
 
 SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags)

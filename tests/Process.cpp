@@ -18,7 +18,7 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 {
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e)
-        if (strncmp(*e, "SDL_", 4) != 0 && strncmp(*e, "DISPLAY=", 8) != 0)
+        if (strncmp(*e, "SDL_", 4) != 0 && strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
             vars.push_back(*e);
     vars.insert(vars.end(), env.begin(), env.end());
 #if defined(__SANITIZE_ADDRESS__) && defined(MESA_SWRAST_DRIVER)

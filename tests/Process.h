@@ -6,7 +6,7 @@
 #include <vector>
 
 // A child process with its standard output on a pipe. Its environment is ours without any
-// SDL_ variable and without DISPLAY, plus the given NAME=value entries.
+// SDL_ variable and without DISPLAY or WAYLAND_DISPLAY, plus the given NAME=value entries.
 struct Child {
     pid_t pid = -1;
     int out = -1;
