@@ -5,7 +5,7 @@
 PACKAGES := cmake make g++ clang libclang-rt-14-dev \
             libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 \
             libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev \
-            dpkg-dev desktop-file-utils lintian file
+            dpkg-dev desktop-file-utils lintian file appstream diffoscope-minimal
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 
 JOBS := $(shell nproc)

@@ -1,31 +1,55 @@
 #!/bin/sh
-# Installs into a temporary prefix and checks what lands there, validates the desktop entry, runs
-# the installed viewer in Xvfb, then builds the Debian package and checks it with dpkg-deb and
-# lintian. Arguments: the build directory and the viewer_tests binary.
+# Installs into a temporary prefix and checks what lands there, validates the desktop entry and the
+# AppStream metadata, runs the installed viewer in Xvfb, then builds the Debian package, checks it
+# with dpkg-deb and lintian, and builds it again in a second build folder, which must give the same
+# bytes. Arguments: the source directory, the build directory and the viewer_tests binary.
 set -eu
-build=$1
-viewer_tests=$2
+source=$1
+build=$2
+viewer_tests=$3
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+second=$(mktemp -d)
+trap 'rm -rf "$prefix" "$second"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" > /dev/null
 expected="bin/zerolume
-share/applications/zerolume.desktop
+share/applications/org.zerolume.Zerolume.desktop
 share/doc/zerolume/changelog.gz
 share/doc/zerolume/copyright
 share/icons/hicolor/128x128/apps/zerolume.png
 share/icons/hicolor/256x256/apps/zerolume.png
 share/icons/hicolor/48x48/apps/zerolume.png
 share/icons/hicolor/64x64/apps/zerolume.png
-share/man/man1/zerolume.1.gz"
+share/man/man1/zerolume.1.gz
+share/metainfo/org.zerolume.Zerolume.metainfo.xml"
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected" ] || fail "installed files differ:
 $actual"
 [ -x "$prefix/bin/zerolume" ] || fail "bin/zerolume is not executable"
-grep -qx 'Categories=Education;Math;Graphics;' "$prefix/share/applications/zerolume.desktop" ||
-    fail "desktop entry categories"
-desktop-file-validate "$prefix/share/applications/zerolume.desktop"
+desktop="$prefix/share/applications/org.zerolume.Zerolume.desktop"
+grep -qx 'Categories=Education;Math;Graphics;' "$desktop" || fail "desktop entry categories"
+grep -qx 'Exec=zerolume' "$desktop" || fail "desktop entry Exec"
+grep -qx 'Icon=zerolume' "$desktop" || fail "desktop entry Icon"
+desktop-file-validate "$desktop"
+
+# Software centres: no error and no warning (pedantic notes and hints are allowed).
+metainfo="$prefix/share/metainfo/org.zerolume.Zerolume.metainfo.xml"
+report=$(appstreamcli validate --no-net --no-color "$metainfo") || fail "appstreamcli validate:
+$report"
+if echo "$report" | grep -q '^[EW]:'; then fail "appstreamcli validate:
+$report"; fi
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$metainfo" || fail "no release entry for $version"
+grep -q '<launchable type="desktop-id">org.zerolume.Zerolume.desktop</launchable>' "$metainfo" ||
+    fail "metainfo does not launch the desktop entry"
+
+# The licence, machine-readable for Debian's tools, the same text as the project's.
+copyright="$prefix/share/doc/zerolume/copyright"
+grep -qx 'License: Expat' "$copyright" || fail "copyright names no Expat licence"
+grep '^ ' "$copyright" | sed 's/^ //; s/^\.$//' > "$prefix/licence.txt"
+sed -n '/^Permission/,$p' "$source/LICENSE" | cmp -s - "$prefix/licence.txt" ||
+    fail "the copyright file's licence text differs from LICENSE"
 for size in 48 64 128 256; do
     file "$prefix/share/icons/hicolor/${size}x$size/apps/zerolume.png" | grep -q "PNG image data, $size x $size" ||
         fail "icon of size $size"
@@ -38,14 +62,24 @@ ZEROLUME_VIEWER="$prefix/bin/zerolume" "$viewer_tests" --gtest_filter='Viewer.Op
 deb=$(ls "$build"/zerolume_*_*.deb)
 info=$(dpkg-deb --info "$deb")
 contents=$(dpkg-deb --contents "$deb")
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 echo "$info" | grep -qx " Package: zerolume" || fail "package name"
 echo "$info" | grep -qx " Version: $version" || fail "version $version from the CMake project"
 echo "$info" | grep -q "^ Depends:.*libsdl2-2\.0-0 (>= " || fail "no dependency on SDL2's run-time library"
 if echo "$info" | grep -q "^ Depends:.*-dev"; then fail "depends on a -dev package"; fi
-for path in ./usr/bin/zerolume ./usr/share/applications/zerolume.desktop \
+for path in ./usr/bin/zerolume ./usr/share/applications/org.zerolume.Zerolume.desktop \
+    ./usr/share/metainfo/org.zerolume.Zerolume.metainfo.xml \
     ./usr/share/icons/hicolor/48x48/apps/zerolume.png ./usr/share/icons/hicolor/256x256/apps/zerolume.png; do
     echo "$contents" | grep -q " $path\$" || fail "$path missing from the package"
 done
-lintian --fail-on error "$deb"
-echo "package $deb checked"
+lintian --fail-on error,warning "$deb"
+
+# Reproducible: the same commit built in another folder packs to the same bytes.
+cmake --preset default -S "$source" -B "$second" > /dev/null
+cmake --build "$second" --target zerolume manual changelog -j "$(nproc)" > /dev/null
+(cd "$second" && cpack -G DEB > /dev/null)
+again=$(ls "$second"/zerolume_*_*.deb)
+if ! cmp "$deb" "$again"; then
+    diffoscope --text - "$deb" "$again" >&2 || true
+    fail "the package is not reproducible"
+fi
+echo "package $deb checked, and reproducible"
