@@ -7,6 +7,9 @@ PACKAGES := cmake make g++ clang libclang-rt-14-dev \
             libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev \
             dpkg-dev desktop-file-utils lintian file appstream diffoscope-minimal
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
+# The Windows build: mingw-w64's cross compilers, Wine to run what they build, GoogleTest's sources,
+# and SDL2 and Highway built from Debian's source packages (dpkg-source unpacks them).
+WINDOWS_PACKAGES := $(PACKAGES) g++-mingw-w64-x86-64-posix wine wine64 googletest
 
 JOBS := $(shell nproc)
 
@@ -24,7 +27,7 @@ define require
 	fi
 endef
 
-.PHONY: all run test bench fuzz fuzz-merge memcheck soak package icons screenshot
+.PHONY: all run test windows test-windows bench fuzz fuzz-merge memcheck soak package icons screenshot
 all: run
 
 run:
@@ -46,6 +49,24 @@ test:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz
+
+# build/windows/zerolume-<version>-windows-x86_64.zip: zerolume.exe, one file linked statically, with
+# the README and the licence. SDL2, Highway and GoogleTest are built for Windows once, into
+# build/windows/deps, and reused after that.
+windows:
+	$(call require,$(WINDOWS_PACKAGES))
+	sh cmake/windows-deps.sh build/windows/deps cmake/toolchains/windows.cmake
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+	cd build/windows && cpack
+
+# The Windows build's unit suites under Wine, then the Linux end-to-end tests driving its viewer
+# under Wine, each run with a Wine server of its own in the prefix build/windows/wine.
+test-windows: windows
+	cmake --preset default
+	cmake --build --preset default --target viewer_tests -j $(JOBS)
+	tests/under-wine.sh build/windows/wine ctest --preset windows
+	tests/under-wine.sh build/windows/wine ctest --preset windows-viewer
 
 # The click fuzzer for FUZZ_SECONDS, starting from the corpus in fuzz/corpus. New inputs go to
 # build/fuzz/found; `make fuzz-merge` folds the ones that add coverage into fuzz/corpus.

@@ -70,7 +70,9 @@ HWY_INLINE void NewtonStep(V& zRe0, V& zIm0, V& zRe1, V& zIm1)
     V pRe0 = hn::Set(d, 1.0), pIm0 = hn::Zero(d), pRe1 = pRe0, pIm1 = pIm0;
     V vRe0 = hn::Zero(d), vIm0 = vRe0, vRe1 = vRe0, vIm1 = vRe0;
     V dRe0 = vRe0, dIm0 = vRe0, dRe1 = vRe0, dIm1 = vRe0;
-    auto addBoth = [](V& re0, V& im0, V pRe0, V pIm0, V& re1, V& im1, V pRe1, V pIm1, CComplex c) {
+    // A lambda need not be inlined: GCC for Windows mishandles vectors passed to it by value.
+    auto addBoth = [](V& re0, V& im0, hn::VecArg<V> pRe0, hn::VecArg<V> pIm0, V& re1, V& im1,
+                      hn::VecArg<V> pRe1, hn::VecArg<V> pIm1, CComplex c) {
         const V cRe = hn::Set(D(), c.re), cIm = hn::Set(D(), c.im);
         AddProduct(re0, im0, pRe0, pIm0, cRe, cIm);
         AddProduct(re1, im1, pRe1, pIm1, cRe, cIm);

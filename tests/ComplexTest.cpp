@@ -10,6 +10,9 @@
 
 namespace {
 
+// The double nearest pi: M_PI, which standard C++ does not declare.
+const double pi = 3.14159265358979323846;
+
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -57,9 +60,9 @@ TEST(CComplex, Measures)
     EXPECT_EQ(CComplex(3, 4).Abs(), 5.0);
     EXPECT_EQ(CComplex(-2, 0).Norm(), 4.0);
     static_assert(std::is_same<decltype(CComplex().Arg()), float>::value, "Arg is single precision");
-    EXPECT_EQ(CComplex(0, 1).Arg(), float(M_PI / 2));
-    EXPECT_EQ(CComplex(-1, 0).Arg(), float(M_PI));
-    EXPECT_EQ(CComplex(1, -1).Arg(), float(-M_PI / 4));
+    EXPECT_EQ(CComplex(0, 1).Arg(), float(pi / 2));
+    EXPECT_EQ(CComplex(-1, 0).Arg(), float(pi));
+    EXPECT_EQ(CComplex(1, -1).Arg(), float(-pi / 4));
 }
 
 } // namespace

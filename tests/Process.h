@@ -28,3 +28,12 @@ struct Outcome {
 Outcome RunViewer(const std::vector<std::string>& args, const std::vector<std::string>& env, int timeoutMs);
 
 extern const char* const viewer; // path of the built viewer
+// The command that runs a viewer built for another platform, for instance "wine" (ZEROLUME_EMULATOR,
+// words separated by spaces), or null. Spawn puts it before the viewer and the draws program below.
+extern const char* const emulator;
+
+// The first `count` draws of the generator that the viewer links, after it was seeded with `seed`.
+// For a viewer built for another C library they are printed by the program named in
+// ZEROLUME_RAND_DRAWS (tests/RandDraws.cpp, built with the viewer); otherwise they are our own.
+// Fewer if that program fails.
+std::vector<int> ViewerDraws(unsigned seed, size_t count);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <cctype>
 #include <random>
 #include <string>
@@ -96,6 +97,17 @@ TEST_F(FastPass, TargetsIncludeAVectorAndTheScalarOne)
     std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
     EXPECT_GE(targets.size(), 2u);
     EXPECT_TRUE(targets.back() == HWY_EMU128 || targets.back() == HWY_SCALAR) << hwy::TargetName(targets.back());
+}
+
+// Left alone, the pass runs on the best target that both the CPU and the build have; a CPU with AVX2
+// gets AVX2 from every compiler the project builds with, GCC for Windows included.
+TEST_F(FastPass, DispatchPicksTheBestTarget)
+{
+    std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    EXPECT_STREQ(RenderPassTarget(), hwy::TargetName(targets.front()));
+    if (hwy::SupportedTargets() & HWY_AVX2) {
+        EXPECT_NE(std::find(targets.begin(), targets.end(), int64_t(HWY_AVX2)), targets.end());
+    }
 }
 
 // One case per root set, so that they can run side by side.

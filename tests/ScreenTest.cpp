@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,6 +145,28 @@ TEST(CColor, Layout)
     EXPECT_EQ(CColor().Packed(), 0xFF000000u) << "opaque black by default";
 }
 
+// Exactly one line: "Error in <name> : " and a nonempty error text. A Windows console program ends
+// its lines with \r\n. (Not a regular expression: GoogleTest's engine on Windows has no [^\n].)
+class OneErrorLine : public ::testing::MatcherInterface<const std::string&> {
+public:
+    explicit OneErrorLine(std::string name) : prefix("Error in " + name + " : ") {}
+
+    bool MatchAndExplain(const std::string& out, ::testing::MatchResultListener*) const override
+    {
+        if (out.empty() || out.back() != '\n')
+            return false;
+        std::string line = out.substr(0, out.size() - 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line.rfind(prefix, 0) == 0 && line.size() > prefix.size() &&
+               line.find_first_of("\r\n") == std::string::npos;
+    }
+    void DescribeTo(std::ostream* os) const override { *os << "one line starting with \"" << prefix << "\""; }
+
+private:
+    std::string prefix;
+};
+
 // Every checked call names itself and SDL's error on standard output, then exits with status 1.
 TEST(CSDLDeathTest, CheckedCallsExitWithTheirName)
 {
@@ -151,10 +174,10 @@ TEST(CSDLDeathTest, CheckedCallsExitWithTheirName)
         const char* name;
         void (*call)();
     } cases[] = {
-        {"CSDL::Init", [] { setenv("SDL_VIDEODRIVER", "no-such-driver", 1); sdl.Init(SDL_INIT_VIDEO); }},
+        {"CSDL::Init", [] { SDL_setenv("SDL_VIDEODRIVER", "no-such-driver", 1); sdl.Init(SDL_INIT_VIDEO); }},
         {"CSDL::CreateWindow",
          [] {
-             setenv("SDL_VIDEODRIVER", "dummy", 1);
+             SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
              sdl.Init(SDL_INIT_VIDEO);
              sdl.CreateWindow("t", 0, 0, 8, 8, SDL_WINDOW_VULKAN);
          }},
@@ -166,9 +189,10 @@ TEST(CSDLDeathTest, CheckedCallsExitWithTheirName)
         {"CSDL::RenderCopy", [] { sdl.RenderCopy(nullptr, nullptr, nullptr, nullptr); }},
     };
     for (const auto& c : cases) {
-        std::string pattern = std::string("^Error in ") + c.name + " : [^\n]+\n$";
         // The message goes to standard output; the death test reads standard error.
-        EXPECT_EXIT((dup2(2, 1), c.call()), ::testing::ExitedWithCode(1), pattern) << c.name;
+        EXPECT_EXIT((dup2(2, 1), c.call()), ::testing::ExitedWithCode(1),
+                    ::testing::MakeMatcher(new OneErrorLine(c.name)))
+            << c.name;
     }
 }
 

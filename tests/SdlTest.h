@@ -9,7 +9,7 @@
 // no display.
 inline void UseDummyVideo()
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
 }
 

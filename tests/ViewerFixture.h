@@ -20,7 +20,7 @@ protected:
 
     void Start()
     {
-        child = Spawn({viewer, "--junk", "-x", "42"}, {x.DisplayVar()});
+        child = Spawn({viewer, "--junk", "-x", "42", "ünïcode"}, {x.DisplayVar()});
         window = x.FindWindowShowing("Zerolume", 0x000000, 20000);
         ASSERT_NE(window, 0u) << "no black window titled Zerolume";
     }

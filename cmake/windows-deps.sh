@@ -1,0 +1,79 @@
+#!/bin/sh
+# Builds the Windows libraries once into the given folder: SDL2 and Highway from Debian's own
+# source packages, at the versions of the Linux build's libsdl2-dev and libhwy-dev, and GoogleTest
+# from the sources that Debian's googletest package installs. All static. A stamp naming the
+# versions lets later runs reuse them.
+# Arguments: the folder (build/windows/deps) and the toolchain file.
+set -eu
+deps=$(realpath -m "$1")
+toolchain=$(realpath "$2")
+jobs=$(nproc)
+
+sdl=$(dpkg-query -W -f '${source:Version}' libsdl2-dev)
+hwy=$(dpkg-query -W -f '${source:Version}' libhwy-dev)
+gtest=$(dpkg-query -W -f '${Version}' googletest)
+stamp="$deps/built libsdl2 $sdl highway $hwy googletest $gtest"
+[ -e "$stamp" ] && exit 0
+
+# The source index. If the machine has none, each Debian deb entry gets a deb-src twin with the same
+# options (keys included), checked by apt before it goes in beside the others.
+have_sources() { [ -n "$(apt-get indextargets 'Created-By: Sources' 'Origin: Debian')" ]; }
+if ! have_sources; then
+    trial=$(mktemp -d)
+    trap 'rm -rf "$trial"' EXIT
+    apt-get indextargets 'Created-By: Packages' 'Origin: Debian' --format '$(SOURCESENTRY)' | sort -u |
+        while IFS=: read -r file entry; do
+            case $file in
+            *.sources) # the entry-th stanza, comments aside
+                awk -v n="$entry" 'BEGIN { RS = ""; ORS = "\n\n" }
+                    { body = ""; count = split($0, lines, "\n")
+                      for (i = 1; i <= count; i++) if (lines[i] !~ /^#/) body = body lines[i] "\n"
+                      if (body != "" && ++k == n) { sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src", body)
+                                                    sub(/^\n/, "", body); printf "%s\n", body } }' "$file" \
+                    >> "$trial/zerolume-deb-src.sources" ;;
+            *) # the entry-th line
+                sed -n "${entry}s/^deb\([[:space:]]\)/deb-src\1/p" "$file" >> "$trial/zerolume-deb-src.list" ;;
+            esac
+        done
+    for f in /etc/apt/sources.list.d/*; do ln -s "$f" "$trial/"; done
+    apt-get -o Dir::Etc::SourceParts="$trial" indextargets > /dev/null
+    for f in "$trial"/zerolume-deb-src.*; do
+        if [ -e "$f" ]; then
+            mv "$f" /etc/apt/sources.list.d/
+            echo "added /etc/apt/sources.list.d/${f##*/}"
+        fi
+    done
+fi
+apt-get -o DPkg::Lock::Timeout=600 update
+
+rm -rf "$deps"
+mkdir -p "$deps/src"
+cd "$deps/src"
+apt-get source --download-only "libsdl2=$sdl" "highway=$hwy"
+for dsc in *.dsc; do
+    dpkg-source --no-check -x "$dsc" > /dev/null
+done
+
+# Release builds for the toolchain's target, installed into $deps; the log is shown if one fails.
+build() {
+    src=$1
+    name=$(basename "$src")
+    shift
+    log="$deps/build-$name.log"
+    if ! { cmake -S "$src" -B "$deps/build/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+               -DZEROLUME_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" \
+               -DBUILD_SHARED_LIBS=OFF "$@" &&
+           cmake --build "$deps/build/$name" -j "$jobs" &&
+           cmake --install "$deps/build/$name"; } > "$log" 2>&1; then
+        tail -n 40 "$log"
+        echo "building $name for Windows failed; the whole log is $log" >&2
+        exit 1
+    fi
+}
+build "$deps"/src/libsdl2-*/ -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+build "$deps"/src/highway-*/ -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF \
+    -DHWY_ENABLE_INSTALL=ON
+build /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+
+rm -rf "$deps/build" "$deps/src"
+touch "$stamp"
