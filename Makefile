@@ -61,7 +61,9 @@ windows:
 	cd build/windows && cpack
 
 # The Windows build's unit suites under Wine, then the Linux end-to-end tests driving its viewer
-# under Wine, each run with a Wine server of its own in the prefix build/windows/wine.
+# under Wine, each run with a Wine server of its own in the prefix build/windows/wine. The viewers
+# run one at a time: they share Wine's one desktop, whose one foreground window they would take
+# from each other, and a click that brings a window to the front is not a click for SDL.
 test-windows: windows
 	cmake --preset default
 	cmake --build --preset default --target viewer_tests -j $(JOBS)
