@@ -9,8 +9,10 @@ deps=$(realpath -m "$1")
 toolchain=$(realpath "$2")
 jobs=$(nproc)
 
-sdl=$(dpkg-query -W -f '${source:Version}' libsdl2-dev)
-hwy=$(dpkg-query -W -f '${source:Version}' libhwy-dev)
+# The native packages: cross builds may have others of the same name installed beside them.
+arch=$(dpkg --print-architecture)
+sdl=$(dpkg-query -W -f '${source:Version}' "libsdl2-dev:$arch")
+hwy=$(dpkg-query -W -f '${source:Version}' "libhwy-dev:$arch")
 gtest=$(dpkg-query -W -f '${Version}' googletest)
 stamp="$deps/built libsdl2 $sdl highway $hwy googletest $gtest"
 [ -e "$stamp" ] && exit 0
