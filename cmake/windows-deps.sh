@@ -20,6 +20,8 @@ stamp="$deps/built libsdl2 $sdl highway $hwy googletest $gtest"
 # The source index. If the machine has none, each Debian deb entry gets a deb-src twin with the same
 # options (keys included), checked by apt before it goes in beside the others.
 have_sources() { [ -n "$(apt-get indextargets 'Created-By: Sources' 'Origin: Debian')" ]; }
+# The release files name the origins, so the lists are brought up to date first.
+apt-get -o DPkg::Lock::Timeout=600 update
 if ! have_sources; then
     trial=$(mktemp -d)
     trap 'rm -rf "$trial"' EXIT
@@ -45,8 +47,8 @@ if ! have_sources; then
             echo "added /etc/apt/sources.list.d/${f##*/}"
         fi
     done
+    apt-get -o DPkg::Lock::Timeout=600 update
 fi
-apt-get -o DPkg::Lock::Timeout=600 update
 
 rm -rf "$deps"
 mkdir -p "$deps/src"

@@ -26,6 +26,7 @@ stop() {
     rm -rf "$pipes"
 }
 trap stop EXIT
+trap 'exit 130' INT TERM
 mkfifo "$pipes/display" "$pipes/idle"
 Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3> "$pipes/display" < /dev/null > /dev/null 2>&1 &
 xvfb=$!
