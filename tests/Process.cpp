@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -13,6 +14,19 @@ extern char** environ;
 
 // The build tree's viewer, unless the tests are pointed at an installed one.
 const char* const viewer = getenv("ZEROLUME_VIEWER") ? getenv("ZEROLUME_VIEWER") : ZEROLUME_VIEWER;
+const char* const emulator = getenv("ZEROLUME_EMULATOR");
+
+static std::vector<std::string> Command(const std::vector<std::string>& argv)
+{
+    std::vector<std::string> words;
+    if (emulator && !argv.empty() && argv[0] == viewer) {
+        std::istringstream split(emulator);
+        for (std::string word; split >> word;)
+            words.push_back(word);
+    }
+    words.insert(words.end(), argv.begin(), argv.end());
+    return words;
+}
 
 Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env)
 {
@@ -28,7 +42,8 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 #endif
 
     std::vector<char*> cargv, cenv;
-    for (const std::string& a : argv)
+    std::vector<std::string> command = Command(argv);
+    for (const std::string& a : command)
         cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
     for (const std::string& v : vars)
@@ -43,7 +58,7 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     if (child.pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(fds[1], 1);
-        execve(cargv[0], cargv.data(), cenv.data());
+        execvpe(cargv[0], cargv.data(), cenv.data());
         _exit(127);
     }
     close(fds[1]);

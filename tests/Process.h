@@ -28,3 +28,6 @@ struct Outcome {
 Outcome RunViewer(const std::vector<std::string>& args, const std::vector<std::string>& env, int timeoutMs);
 
 extern const char* const viewer; // path of the built viewer
+// The command that runs a viewer built for another CPU, for instance "qemu-s390x -L build/s390x-root"
+// (ZEROLUME_EMULATOR, words separated by spaces), or null. Spawn puts it before the viewer.
+extern const char* const emulator;
