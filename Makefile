@@ -7,6 +7,15 @@ PACKAGES := cmake make g++ clang libclang-rt-14-dev \
             libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev \
             dpkg-dev desktop-file-utils lintian file appstream diffoscope-minimal
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
+# Debian's cross compilers and qemu-user; the arm64 and ppc64el libraries as multiarch packages.
+# s390x gets a root of its own from the main suite (build/s390x-root), for the security suite carries
+# no s390x packages and so no s390x C library that matches the host's.
+MULTIARCH := arm64 ppc64el
+CROSS_PACKAGES := $(PACKAGES) g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu \
+                  qemu-user mmdebstrap \
+                  $(foreach arch,$(MULTIARCH),libsdl2-dev:$(arch) libhwy-dev:$(arch) libgtest-dev:$(arch))
+S390X_ROOT_PACKAGES := libsdl2-dev,libhwy-dev,libgtest-dev,libc6-dev,libstdc++-12-dev
+CODENAME := $(shell . /etc/os-release && echo $$VERSION_CODENAME)
 
 JOBS := $(shell nproc)
 
@@ -15,7 +24,8 @@ define require
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	    if [ "$$(id -u)" = 0 ]; then \
-	        apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	        apt-get -o DPkg::Lock::Timeout=600 update && DEBIAN_FRONTEND=noninteractive \
+	            apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $$missing; \
 	    else \
 	        echo "Missing Debian packages. Install them with:"; \
 	        echo "  sudo apt-get install" $$missing; \
@@ -24,7 +34,7 @@ define require
 	fi
 endef
 
-.PHONY: all run test bench fuzz fuzz-merge memcheck soak package icons screenshot
+.PHONY: all run test test-cross bench fuzz fuzz-merge memcheck soak package icons screenshot
 all: run
 
 run:
@@ -46,6 +56,26 @@ test:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz
+
+# The math, display and app suites built for arm64, ppc64el and s390x and run under qemu-user, then
+# the s390x viewer under qemu in Xvfb, driven by the native end-to-end tests.
+test-cross:
+	@for arch in $(MULTIARCH); do \
+	    dpkg --print-foreign-architectures | grep -qx $$arch && continue; \
+	    if [ "$$(id -u)" = 0 ]; then dpkg --add-architecture $$arch; \
+	    else echo "Add the architecture with: sudo dpkg --add-architecture $$arch"; exit 1; fi; \
+	done
+	$(call require,$(CROSS_PACKAGES))
+	test -d build/s390x-root || mmdebstrap --variant=extract --architectures=s390x \
+	    --include=$(S390X_ROOT_PACKAGES) $(CODENAME) build/s390x-root
+	cmake --preset default
+	cmake --build --preset default --target zerolume viewer_tests -j $(JOBS)
+	for arch in arm64 ppc64el s390x; do \
+	    cmake --preset $$arch && cmake --build --preset $$arch -j $(JOBS) || exit 1; \
+	done
+	for arch in arm64 ppc64el s390x; do ctest --preset $$arch -j $(JOBS) || exit 1; done
+	ZEROLUME_VIEWER=$(CURDIR)/build/s390x/zerolume ZEROLUME_EMULATOR="qemu-s390x -L $(CURDIR)/build/s390x-root" \
+	    ctest --preset default -R '^(Viewer\.OpensA1280x720BlackWindowAndClosesOnRequest|Fractal\.RootColoursAreTheGeneratorsDraws)$$'
 
 # The click fuzzer for FUZZ_SECONDS, starting from the corpus in fuzz/corpus. New inputs go to
 # build/fuzz/found; `make fuzz-merge` folds the ones that add coverage into fuzz/corpus.

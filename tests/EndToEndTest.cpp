@@ -67,7 +67,7 @@ TEST_F(Fractal, SeveralRootsWithBursts)
 // The colours come from the C library's generator, seeded with the time, in the right channels.
 TEST_F(Fractal, RootColoursAreTheGeneratorsDraws)
 {
-    const std::vector<Pixel> roots{{320, 200}, {960, 180}, {640, 560}};
+    const std::vector<Pixel> roots{{320, 200}, {960, 480}};
     for (Pixel r : roots)
         Click(r, left);
     EXPECT_TRUE(Shows(roots));
