@@ -44,7 +44,7 @@ run:
 	./build/zerolume
 
 # Every test in the normal build, then again with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a short run of the fuzzer.
+# then the pinned pictures built with clang, then a short run of the fuzzer.
 test:
 	$(call require,$(PACKAGES))
 	cmake --preset default
@@ -53,6 +53,9 @@ test:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+	cmake --preset clang
+	cmake --build --preset clang -j $(JOBS)
+	ctest --preset clang
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz
@@ -66,6 +69,7 @@ test-cross:
 	    else echo "Add the architecture with: sudo dpkg --add-architecture $$arch"; exit 1; fi; \
 	done
 	$(call require,$(CROSS_PACKAGES))
+	mkdir -p build
 	test -d build/s390x-root || mmdebstrap --variant=extract --architectures=s390x \
 	    --include=$(S390X_ROOT_PACKAGES) $(CODENAME) build/s390x-root
 	cmake --preset default
