@@ -45,9 +45,8 @@ std::vector<RootSet> RootSets()
                                        PlanePoint(1279, 719)}});
     sets.push_back({"off the pixel grid and outside", {{0.123456789, -0.5}, {-3.5, 2.25}, {1e-3, 1e-3}}});
 #ifdef ZEROLUME_EMULATED
-    // An emulator runs about 50 times slower than the machine: the lowest and highest degrees that
-    // the vector pass may treat differently, roots that make the derivative vanish, and pixels that
-    // run to the last step.
+    // An emulator runs about 50 times slower than the machine: the shortest and the longest loops
+    // over the coefficients, a derivative that vanishes at a root, and pixels that run to the last step.
     const std::set<std::string> kept{"random of degree 1", "random of degree 24", "coincident",
                                      "off the pixel grid and outside"};
     sets.erase(std::remove_if(sets.begin(), sets.end(), [&](const RootSet& s) { return !kept.count(s.name); }),
@@ -108,10 +107,10 @@ class FastPass : public ScreenTest {
 protected:
     void SetUp() override
     {
+        ScreenTest::SetUp();
         std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
         if (std::all_of(targets.begin(), targets.end(), IsScalar))
             GTEST_SKIP() << "the scalar pass is the only one: " << Names(targets);
-        ScreenTest::SetUp();
     }
     void TearDown() override
     {
