@@ -78,6 +78,10 @@ test-cross:
 	    cmake --preset $$arch && cmake --build --preset $$arch -j $(JOBS) || exit 1; \
 	done
 	for arch in arm64 ppc64el s390x; do ctest --preset $$arch -j $(JOBS) || exit 1; done
+	@echo "Highway targets of each emulated CPU, from the tests' logs (the vector tables skip where the scalar one is alone):"
+	@awk '/^[0-9]+\/[0-9]+ Test: /{name=$$2} /targets on this CPU/{split(FILENAME, p, "/"); print "  " p[2] ", " name ": " $$NF}' \
+	    FS=': ' build/arm64/Testing/Temporary/LastTest.log build/ppc64el/Testing/Temporary/LastTest.log \
+	    build/s390x/Testing/Temporary/LastTest.log
 	ZEROLUME_VIEWER=$(CURDIR)/build/s390x/zerolume ZEROLUME_EMULATOR="qemu-s390x -L $(CURDIR)/build/s390x-root" \
 	    ctest --preset default -R '^(Viewer\.OpensA1280x720BlackWindowAndClosesOnRequest|Fractal\.RootColoursAreTheGeneratorsDraws)$$'
 
