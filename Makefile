@@ -10,6 +10,15 @@ SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 # The Windows build: mingw-w64's cross compilers, Wine to run what they build, GoogleTest's sources,
 # and SDL2 and Highway built from Debian's source packages (dpkg-source unpacks them).
 WINDOWS_PACKAGES := $(PACKAGES) g++-mingw-w64-x86-64-posix wine wine64 googletest
+# Debian's cross compilers and qemu-user; the arm64 and ppc64el libraries as multiarch packages.
+# s390x gets a root of its own from the main suite (build/s390x-root), for the security suite carries
+# no s390x packages and so no s390x C library that matches the host's.
+MULTIARCH := arm64 ppc64el
+CROSS_PACKAGES := $(PACKAGES) g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu \
+                  qemu-user mmdebstrap \
+                  $(foreach arch,$(MULTIARCH),libsdl2-dev:$(arch) libhwy-dev:$(arch) libgtest-dev:$(arch))
+S390X_ROOT_PACKAGES := libsdl2-dev,libhwy-dev,libgtest-dev,libc6-dev,libstdc++-12-dev
+CODENAME := $(shell . /etc/os-release && echo $$VERSION_CODENAME)
 
 JOBS := $(shell nproc)
 
@@ -18,7 +27,8 @@ define require
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	    if [ "$$(id -u)" = 0 ]; then \
-	        apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	        apt-get -o DPkg::Lock::Timeout=600 update && DEBIAN_FRONTEND=noninteractive \
+	            apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $$missing; \
 	    else \
 	        echo "Missing Debian packages. Install them with:"; \
 	        echo "  sudo apt-get install" $$missing; \
@@ -27,7 +37,7 @@ define require
 	fi
 endef
 
-.PHONY: all run test windows test-windows bench fuzz fuzz-merge memcheck soak package icons screenshot
+.PHONY: all run test test-cross windows test-windows bench fuzz fuzz-merge memcheck soak package icons screenshot
 all: run
 
 run:
@@ -37,7 +47,7 @@ run:
 	./build/zerolume
 
 # Every test in the normal build, then again with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a short run of the fuzzer.
+# then the pinned pictures built with clang, then a short run of the fuzzer.
 test:
 	$(call require,$(PACKAGES))
 	cmake --preset default
@@ -46,9 +56,37 @@ test:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+	cmake --preset clang
+	cmake --build --preset clang -j $(JOBS)
+	ctest --preset clang
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz
+
+# The math, display and app suites built for arm64, ppc64el and s390x and run under qemu-user, then
+# the s390x viewer under qemu in Xvfb, driven by the native end-to-end tests.
+test-cross:
+	@for arch in $(MULTIARCH); do \
+	    dpkg --print-foreign-architectures | grep -qx $$arch && continue; \
+	    if [ "$$(id -u)" = 0 ]; then dpkg --add-architecture $$arch; \
+	    else echo "Add the architecture with: sudo dpkg --add-architecture $$arch"; exit 1; fi; \
+	done
+	$(call require,$(CROSS_PACKAGES))
+	mkdir -p build
+	test -d build/s390x-root || mmdebstrap --variant=extract --architectures=s390x \
+	    --include=$(S390X_ROOT_PACKAGES) $(CODENAME) build/s390x-root
+	cmake --preset default
+	cmake --build --preset default --target zerolume viewer_tests -j $(JOBS)
+	for arch in arm64 ppc64el s390x; do \
+	    cmake --preset $$arch && cmake --build --preset $$arch -j $(JOBS) || exit 1; \
+	done
+	for arch in arm64 ppc64el s390x; do ctest --preset $$arch -j $(JOBS) || exit 1; done
+	@echo "Highway targets of each emulated CPU, from the tests' logs (the vector tables skip where the scalar one is alone):"
+	@awk '/^[0-9]+\/[0-9]+ Test: /{name=$$2} /targets on this CPU/{split(FILENAME, p, "/"); print "  " p[2] ", " name ": " $$NF}' \
+	    FS=': ' build/arm64/Testing/Temporary/LastTest.log build/ppc64el/Testing/Temporary/LastTest.log \
+	    build/s390x/Testing/Temporary/LastTest.log
+	ZEROLUME_VIEWER=$(CURDIR)/build/s390x/zerolume ZEROLUME_EMULATOR="qemu-s390x -L $(CURDIR)/build/s390x-root" \
+	    ctest --preset default -R '^(Viewer\.OpensA1280x720BlackWindowAndClosesOnRequest|Fractal\.RootColoursAreTheGeneratorsDraws)$$'
 
 # build/windows/zerolume-<version>-windows-x86_64.zip: zerolume.exe, one file linked statically, with
 # the README and the licence. SDL2, Highway and GoogleTest are built for Windows once, into

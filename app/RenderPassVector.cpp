@@ -126,6 +126,8 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
     // Each lane's pixel (an index into the pass, or -1 once the pass has run out) and its state;
     // lanes 0 to lanes - 1 form the first group, the rest the second.
     const size_t room = 2 * HWY_MAX_BYTES / sizeof(double);
+    // SVE's widest vectors, 2048 bits, hold 32 doubles: both groups still fit the 64 done bits.
+    static_assert(room <= 64, "a done bit for every lane");
     HWY_ALIGN double zRe[room], zIm[room], steps[room], hits[room];
     int pixel[room];
     int next = 0, busy = 0;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// Four 8-bit channels in the memory order blue, green, red, alpha, so that the bytes read as one
-// little-endian 0xAARRGGBB: the layout of an ARGB8888 texture.
+// Four 8-bit channels in the memory order blue, green, red, alpha: SDL's BGRA32 on either byte order,
+// which is ARGB8888 where a 32-bit word is stored little-endian. Packed() is the value 0xAARRGGBB.
 class CColor {
 public:
     uint8_t blue;

@@ -35,6 +35,11 @@ void CSDL::Init(Uint32 flags)
     }
 }
 
+void CSDL::SetHint(const char* name, const char* value)
+{
+    SDL_SetHint(name, value);
+}
+
 SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags)
 {
     SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);

@@ -11,12 +11,21 @@ void CScreen::Init(const char* title, int32_t w, int32_t h)
     height = h;
     window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
                               SDL_WINDOW_SHOWN);
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+    // On X11 SDL's GL renderers, and its software one while it shows frames through a GL texture,
+    // end in Mesa's software path, which sends a big-endian client's pixels to the X server unmarked:
+    // on a little-endian server every pixel shows byte-reversed. SDL's own framebuffer marks them.
+    // Normal priority: what the user sets in the environment still wins.
+    sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#endif
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
 }
 
 void CScreen::CreateBuffer()
 {
-    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+    // Named by memory order, as CColor lays out its channels.
+    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC,
                                 width, height);
     pixels = new CColor[width * height];
     // Transparent black until something is drawn.

@@ -64,6 +64,17 @@ TEST_F(Fractal, SeveralRootsWithBursts)
     EXPECT_EQ(Close(), 0);
 }
 
+// The colours come from the C library's generator, seeded with the time, in the right channels.
+TEST_F(Fractal, RootColoursAreTheGeneratorsDraws)
+{
+    const std::vector<Pixel> roots{{320, 200}, {960, 480}};
+    for (Pixel r : roots)
+        Click(r, left);
+    EXPECT_TRUE(Shows(roots));
+    EXPECT_TRUE(ColoursAreDraws(roots, OwnDraws));
+    EXPECT_EQ(Close(), 0);
+}
+
 TEST_F(Fractal, RemovingEveryRootReturnsToBlack)
 {
     Click({300, 300}, left);

@@ -28,8 +28,9 @@ struct Outcome {
 Outcome RunViewer(const std::vector<std::string>& args, const std::vector<std::string>& env, int timeoutMs);
 
 extern const char* const viewer; // path of the built viewer
-// The command that runs a viewer built for another platform, for instance "wine" (ZEROLUME_EMULATOR,
-// words separated by spaces), or null. Spawn puts it before the viewer and the draws program below.
+// The command that runs a viewer built for another platform, for instance "wine" or
+// "qemu-s390x -L build/s390x-root" (ZEROLUME_EMULATOR, words separated by spaces), or null. Spawn puts
+// it before the viewer and the draws program below.
 extern const char* const emulator;
 
 // The first `count` draws of the generator that the viewer links, after it was seeded with `seed`.

@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <random>
+#include <set>
 #include <string>
+#if HWY_ARCH_ARM_A64
+#include <sys/auxv.h>
+#endif
 
 namespace {
 
@@ -39,8 +44,23 @@ std::vector<RootSet> RootSets()
     sets.push_back({"window corners", {PlanePoint(0, 0), PlanePoint(1279, 0), PlanePoint(0, 719),
                                        PlanePoint(1279, 719)}});
     sets.push_back({"off the pixel grid and outside", {{0.123456789, -0.5}, {-3.5, 2.25}, {1e-3, 1e-3}}});
+#ifdef ZEROLUME_EMULATED
+    // An emulator runs about 50 times slower than the machine: the shortest and the longest loops
+    // over the coefficients, a derivative that vanishes at a root, and pixels that run to the last step.
+    const std::set<std::string> kept{"random of degree 1", "random of degree 24", "coincident",
+                                     "off the pixel grid and outside"};
+    sets.erase(std::remove_if(sets.begin(), sets.end(), [&](const RootSet& s) { return !kept.count(s.name); }),
+               sets.end());
+#endif
     return sets;
 }
+
+#ifdef ZEROLUME_EMULATED
+// Each pass treats its pixels alike: under an emulator the first passes show what all would.
+const size_t passes = 4;
+#else
+const size_t passes = 64;
+#endif
 
 std::vector<CColor> RandomPalette(size_t roots, std::mt19937& random)
 {
@@ -56,8 +76,8 @@ std::vector<uint32_t> Render(void (*renderPass)(int32_t, int32_t, const std::vec
                              const std::vector<CColor>& palette)
 {
     screen.Clear(CColor(1, 2, 3, 4));
-    for (uint8_t cell : passOrder)
-        renderPass(cell & 7, cell >> 3, palette);
+    for (size_t pass = 0; pass < passes; ++pass)
+        renderPass(passOrder[pass] & 7, passOrder[pass] >> 3, palette);
     return std::vector<uint32_t>(reinterpret_cast<uint32_t*>(screen.pixels),
                                  reinterpret_cast<uint32_t*>(screen.pixels) + 1280 * 720);
 }
@@ -70,8 +90,28 @@ size_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
     return n;
 }
 
+bool IsScalar(int64_t target)
+{
+    return target == HWY_EMU128 || target == HWY_SCALAR;
+}
+
+std::string Names(const std::vector<int64_t>& targets)
+{
+    std::string names;
+    for (int64_t target : targets)
+        names += std::string(names.empty() ? "" : " ") + hwy::TargetName(target);
+    return names;
+}
+
 class FastPass : public ScreenTest {
 protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+        if (std::all_of(targets.begin(), targets.end(), IsScalar))
+            GTEST_SKIP() << "the scalar pass is the only one: " << Names(targets);
+    }
     void TearDown() override
     {
         hwy::SetSupportedTargetsForTest(0);
@@ -92,11 +132,28 @@ protected:
     }
 };
 
-TEST_F(FastPass, TargetsIncludeAVectorAndTheScalarOne)
+// The targets that the tables below run on, best first, as each architecture has them.
+TEST(FastPassTargets, AsThisArchitectureHasThem)
 {
     std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    std::printf("vector pass targets on this CPU: %s\n", Names(targets).c_str());
+    ASSERT_FALSE(targets.empty());
+#if HWY_ARCH_X86_64
+    // Vector targets above the scalar one, which the build's baseline leaves as the last resort.
     EXPECT_GE(targets.size(), 2u);
-    EXPECT_TRUE(targets.back() == HWY_EMU128 || targets.back() == HWY_SCALAR) << hwy::TargetName(targets.back());
+    EXPECT_TRUE(IsScalar(targets.back())) << hwy::TargetName(targets.back());
+    EXPECT_EQ(std::count_if(targets.begin(), targets.end(), IsScalar), 1);
+#elif HWY_ARCH_ARM_A64
+    // NEON is the baseline, so there is no scalar target; SVE targets come where the CPU has SVE.
+    EXPECT_EQ(targets.back(), HWY_NEON) << hwy::TargetName(targets.back());
+    EXPECT_EQ(std::count_if(targets.begin(), targets.end(), IsScalar), 0);
+    const bool sve = getauxval(AT_HWCAP) & HWCAP_SVE;
+    EXPECT_EQ(targets.size() > 1, sve);
+#else
+    // Highway has no vector target here: the scalar pass alone.
+    EXPECT_EQ(targets.size(), 1u);
+    EXPECT_TRUE(IsScalar(targets[0])) << hwy::TargetName(targets[0]);
+#endif
 }
 
 // Left alone, the pass runs on the best target that both the CPU and the build have; a CPU with AVX2

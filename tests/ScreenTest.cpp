@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ TEST_F(CScreenTest, ClearWithoutBufferDrawsThroughTheRenderer)
     EXPECT_EQ(Shown(), Filled(0xFF0A141E));
 }
 
-TEST_F(CScreenTest, CreateBufferGivesAnAllZeroArgbTexture)
+TEST_F(CScreenTest, CreateBufferGivesAnAllZeroTextureLaidOutAsCColor)
 {
     s.CreateBuffer();
     ASSERT_NE(s.pixels, nullptr);
@@ -76,7 +77,14 @@ TEST_F(CScreenTest, CreateBufferGivesAnAllZeroArgbTexture)
     Uint32 format = 0;
     int access = -1, w = 0, h = 0;
     SDL_QueryTexture(s.texture, &format, &access, &w, &h);
-    EXPECT_EQ(format, Uint32(SDL_PIXELFORMAT_ARGB8888));
+    // A pixel of the texture's format holds its channels in CColor's byte order, on either byte order.
+    SDL_PixelFormat* layout = SDL_AllocFormat(format);
+    ASSERT_NE(layout, nullptr) << SDL_GetError();
+    Uint32 pixel = SDL_MapRGBA(layout, 0x11, 0x22, 0x33, 0x44);
+    SDL_FreeFormat(layout);
+    CColor color(0x11, 0x22, 0x33, 0x44);
+    EXPECT_EQ(memcmp(&pixel, &color, sizeof pixel), 0) << std::hex << pixel;
+    EXPECT_EQ(SDL_BYTESPERPIXEL(format), 4);
     EXPECT_EQ(access, int(SDL_TEXTUREACCESS_STATIC));
     EXPECT_EQ(w, W);
     EXPECT_EQ(h, H);
@@ -130,6 +138,36 @@ TEST_F(CScreenTest, PresentShowsTheBufferPixelForPixel)
             s.SetPixel(x, y, CColor(x * 4, y * 8, x ^ y, 255));
     s.Present();
     EXPECT_EQ(Shown(), Buffer());
+}
+
+// Big-endian builds default to the software renderer on SDL's own framebuffer, whose images carry
+// their byte order to the X server; little-endian builds leave SDL its own defaults. A variable the
+// user sets in the environment wins either way.
+TEST(CScreenHints, BigEndianDefaultsGiveWayToTheEnvironment)
+{
+    const bool big = SDL_BYTEORDER == SDL_BIG_ENDIAN;
+    const struct {
+        const char* env;
+        const char* framebuffer;
+    } cases[] = {
+        {nullptr, big ? "0" : nullptr},
+        {"1", "1"},
+    };
+    for (const auto& c : cases) {
+        UseDummyVideo();
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        // The dummy driver has only the software renderer, which the big-endian default must name.
+        if (big)
+            SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        if (c.env)
+            setenv("SDL_FRAMEBUFFER_ACCELERATION", c.env, 1);
+        CScreen s{};
+        s.Init("hints", 8, 8);
+        EXPECT_STREQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), c.framebuffer) << (c.env ? c.env : "unset");
+        EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software");
+        s.Destroy();
+        unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    }
 }
 
 TEST(CColor, Layout)

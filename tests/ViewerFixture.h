@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,11 +19,15 @@ protected:
     XSession x;
     Child child;
     XWindow window = 0;
+    // The viewer seeds its generator with the time, somewhere between these two.
+    time_t spawned = 0, shown = 0;
 
     void Start()
     {
+        spawned = time(nullptr);
         child = Spawn({viewer, "--junk", "-x", "42", "ünïcode"}, {x.DisplayVar()});
         window = x.FindWindowShowing("Zerolume", 0x000000, 20000);
+        shown = time(nullptr);
         ASSERT_NE(window, 0u) << "no black window titled Zerolume";
     }
     void TearDown() override
@@ -60,6 +66,19 @@ protected:
 
 const unsigned left = 1, middle = 2, right = 3;
 
+// The first `count` draws of a C library's generator after it was seeded with `seed`.
+using Draws = std::vector<int> (*)(unsigned seed, size_t count);
+
+// This process's own C library. glibc's generator gives the same draws on every CPU.
+inline std::vector<int> OwnDraws(unsigned seed, size_t count)
+{
+    srand(seed);
+    std::vector<int> out;
+    while (out.size() < count)
+        out.push_back(rand());
+    return out;
+}
+
 // The viewer under real pointer events, its picture compared with the renderer's own for the roots
 // clicked. Each root's colour is read at its own pixel, which reaches it in one step, unshaded.
 class Fractal : public Viewer {
@@ -97,6 +116,23 @@ protected:
                 << "the click at " << p.first << ", " << p.second << " did not show";
         }
         return Still();
+    }
+
+    // Whether the roots' colours, as shown at their own pixels, are the draws for a seed taken while
+    // the viewer started: three draws a root, in the order placed, for its blue, green and red.
+    ::testing::AssertionResult ColoursAreDraws(const std::vector<Pixel>& roots, Draws draws)
+    {
+        std::vector<uint32_t> picture = Still();
+        for (time_t seed = spawned; seed <= shown; ++seed) {
+            std::vector<int> d = draws(unsigned(seed), 3 * roots.size());
+            size_t same = 0;
+            for (size_t i = 0; i < roots.size(); ++i)
+                same += picture[size_t(roots[i].first + roots[i].second * 1280)] ==
+                        (CColor(d[3 * i + 2], d[3 * i + 1], d[3 * i], 255).Packed() & 0xFFFFFF);
+            if (same == roots.size())
+                return ::testing::AssertionSuccess() << "seed " << seed;
+        }
+        return ::testing::AssertionFailure() << "no seed from " << spawned << " to " << shown << " draws these colours";
     }
 
     ::testing::AssertionResult Shows(const std::vector<Pixel>& roots)

@@ -1,5 +1,7 @@
 #include "tests/XSession.h"
 
+#include "tests/Process.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -67,8 +69,17 @@ XSession::XSession()
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
-               "-noreset", "-retro", static_cast<char*>(nullptr));
+        std::vector<const char*> argv{"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24",
+                                      "-nolisten", "tcp", "-noreset", "-retro"};
+        // A viewer under an emulator is a local client in name only: like a remote client it must
+        // send its images over the connection, which marks their byte order. Shared memory cannot be
+        // byte-swapped.
+        if (emulator) {
+            argv.push_back("-extension");
+            argv.push_back("MIT-SHM");
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     close(fds[1]);
