@@ -71,7 +71,7 @@ TEST_F(Fractal, RootColoursAreTheGeneratorsDraws)
     for (Pixel r : roots)
         Click(r, left);
     EXPECT_TRUE(Shows(roots));
-    EXPECT_TRUE(ColoursAreDraws(roots, OwnDraws));
+    EXPECT_TRUE(ColoursAreDraws(roots));
     EXPECT_EQ(Close(), 0);
 }
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -66,19 +65,6 @@ protected:
 
 const unsigned left = 1, middle = 2, right = 3;
 
-// The first `count` draws of a C library's generator after it was seeded with `seed`.
-using Draws = std::vector<int> (*)(unsigned seed, size_t count);
-
-// This process's own C library. glibc's generator gives the same draws on every CPU.
-inline std::vector<int> OwnDraws(unsigned seed, size_t count)
-{
-    srand(seed);
-    std::vector<int> out;
-    while (out.size() < count)
-        out.push_back(rand());
-    return out;
-}
-
 // The viewer under real pointer events, its picture compared with the renderer's own for the roots
 // clicked. Each root's colour is read at its own pixel, which reaches it in one step, unshaded.
 class Fractal : public Viewer {
@@ -120,11 +106,13 @@ protected:
 
     // Whether the roots' colours, as shown at their own pixels, are the draws for a seed taken while
     // the viewer started: three draws a root, in the order placed, for its blue, green and red.
-    ::testing::AssertionResult ColoursAreDraws(const std::vector<Pixel>& roots, Draws draws)
+    ::testing::AssertionResult ColoursAreDraws(const std::vector<Pixel>& roots)
     {
         std::vector<uint32_t> picture = Still();
         for (time_t seed = spawned; seed <= shown; ++seed) {
-            std::vector<int> d = draws(unsigned(seed), 3 * roots.size());
+            std::vector<int> d = ViewerDraws(unsigned(seed), 3 * roots.size());
+            if (d.size() < 3 * roots.size())
+                return ::testing::AssertionFailure() << "the draws program gave " << d.size() << " draws";
             size_t same = 0;
             for (size_t i = 0; i < roots.size(); ++i)
                 same += picture[size_t(roots[i].first + roots[i].second * 1280)] ==
