@@ -160,13 +160,13 @@ TEST(CScreenHints, BigEndianDefaultsGiveWayToTheEnvironment)
         if (big)
             SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
         if (c.env)
-            setenv("SDL_FRAMEBUFFER_ACCELERATION", c.env, 1);
+            SDL_setenv("SDL_FRAMEBUFFER_ACCELERATION", c.env, 1);
         CScreen s{};
         s.Init("hints", 8, 8);
         EXPECT_STREQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), c.framebuffer) << (c.env ? c.env : "unset");
         EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software");
         s.Destroy();
-        unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+        UnsetEnv("SDL_FRAMEBUFFER_ACCELERATION");
     }
 }
 

@@ -5,6 +5,17 @@
 
 #include <cstdlib>
 
+// Removes a variable from the environment that SDL reads. unsetenv is POSIX; in Windows' C
+// run-time an empty value removes the variable.
+inline void UnsetEnv(const char* name)
+{
+#ifdef _WIN32
+    _putenv_s(name, "");
+#else
+    unsetenv(name);
+#endif
+}
+
 // SDL's dummy video driver and software renderer: a real event queue, windows and renderers with
 // no display.
 inline void UseDummyVideo()
