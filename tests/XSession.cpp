@@ -146,9 +146,12 @@ std::vector<uint32_t> XSession::Capture(XWindow w)
 std::vector<uint32_t> XSession::Settled(XWindow w)
 {
     using Clock = std::chrono::steady_clock;
+    // Under an emulator a frame, with its image sent over the connection, takes up to about a second.
+    const int slower = emulator ? 5 : 1;
     std::vector<uint32_t> last = Capture(w);
     auto since = Clock::now(), start = since;
-    while (Clock::now() - since < std::chrono::milliseconds(600) && Clock::now() - start < std::chrono::seconds(60)) {
+    while (Clock::now() - since < slower * std::chrono::milliseconds(600) &&
+           Clock::now() - start < slower * std::chrono::seconds(60)) {
         SleepMs(50);
         std::vector<uint32_t> now = Capture(w);
         if (now != last) {
