@@ -138,6 +138,17 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
     };
     for (size_t lane = 0; lane < all; ++lane)
         start(lane);
+    // Shade takes a logarithm; a pass meets each pair of root and step count many times.
+    std::vector<CColor> shaded(none * (maxSteps + 1));
+    std::vector<bool> known(shaded.size());
+    auto colourOf = [&](size_t root, int k) {
+        size_t at = root * (maxSteps + 1) + size_t(k);
+        if (!known[at]) {
+            shaded[at] = Shade(palette[root], k);
+            known[at] = true;
+        }
+        return shaded[at];
+    };
 
     const V one = hn::Set(d, 1.0), last = hn::Set(d, double(maxSteps)), zero = hn::Zero(d);
     const V noHit = hn::Set(d, -1.0);
@@ -166,7 +177,7 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
             size_t lane = size_t(hwy::Num0BitsBelowLS1Bit_Nonzero64(finished));
             if (pixel[lane] < 0)
                 continue;
-            CColor colour = hits[lane] >= 0 ? Shade(palette[size_t(hits[lane])], int(steps[lane])) : palette[none];
+            CColor colour = hits[lane] >= 0 ? colourOf(size_t(hits[lane]), int(steps[lane])) : palette[none];
             screen.SetPixel(x0 + 8 * (pixel[lane] % columns), y0 + 8 * (pixel[lane] / columns), colour);
             --busy;
             start(lane);
