@@ -77,7 +77,7 @@ struct CPlan {
     int size[nodes] = {};
     int parent[nodes] = {};
     int root[nodes] = {};
-    CProduct products[nodes - 1] = {};    // by size, so that neighbours do not wait for each other
+    CProduct products[nodes > 1 ? nodes - 1 : 1] = {}; // by size, so that neighbours do not wait for each other
     CAddition additions[nodes * lanes] = {}; // a round over the sums at a time, each in its order
 
     constexpr int Number(int node, int nodeSize, int first)
@@ -141,12 +141,25 @@ HWY_INLINE void Step(D d, const double* factors, double* next, const double* las
 }
 
 // Alternates the products of the next group with the additions of the last, so that the
-// multiplications fill the time the sums wait for one another.
-template <int k, bool walk, bool add, size_t... at>
-HWY_INLINE void Steps(D d, const double* factors, double* next, const double* last, V2* sum,
+// multiplications fill the time the sums wait for one another; in blocks of 64 steps, since
+// compilers limit the length of a fold.
+const size_t block = 64;
+
+template <int k, bool walk, bool add, size_t first, size_t... at>
+HWY_INLINE void Block(D d, const double* factors, double* next, const double* last, V2* sum,
                       std::index_sequence<at...>)
 {
-    (Step<k, walk, add, at>(d, factors, next, last, sum), ...);
+    (Step<k, walk, add, first + at>(d, factors, next, last, sum), ...);
+}
+
+template <int k, bool walk, bool add, size_t... blocks>
+HWY_INLINE void Steps(D d, const double* factors, double* next, const double* last, V2* sum,
+                      std::index_sequence<blocks...>)
+{
+    constexpr size_t length = CPlan<k>::nodes * lanes;
+    (Block<k, walk, add, blocks * block>(d, factors, next, last, sum,
+                                         std::make_index_sequence<HWY_MIN(block, length - blocks * block)>()),
+     ...);
 }
 
 // The heads in post-order, a group of `lanes` at a time, and for each group its tail blocks.
@@ -213,7 +226,7 @@ private:
         if (add)
             for (int i = 0; i < count; ++i)
                 sum[i] = hn::LoadU(d2, first + 2 * i);
-        Steps<k, walk, add>(D(), factors.get(), next, last, sum, std::make_index_sequence<CPlan<k>::nodes * lanes>());
+        Steps<k, walk, add>(D(), factors.get(), next, last, sum, std::make_index_sequence<(CPlan<k>::nodes * lanes + block - 1) / block>());
         if (add)
             for (int i = 0; i < count; ++i)
                 hn::StoreU(sum[i], d2, first + 2 * i);
