@@ -38,7 +38,8 @@ using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
 
 // sum + power * c, as CComplex computes it, with c already in every lane.
-HWY_INLINE void AddProduct(V& sumRe, V& sumIm, hn::VecArg<V> pRe, hn::VecArg<V> pIm, hn::VecArg<V> cRe, hn::VecArg<V> cIm)
+HWY_INLINE void AddProduct(V& sumRe, V& sumIm, hn::VecArg<V> pRe, hn::VecArg<V> pIm, hn::VecArg<V> cRe,
+                           hn::VecArg<V> cIm)
 {
     sumRe = hn::Add(sumRe, hn::Sub(hn::Mul(pRe, cRe), hn::Mul(pIm, cIm)));
     sumIm = hn::Add(sumIm, hn::Add(hn::Mul(pIm, cRe), hn::Mul(pRe, cIm)));

@@ -7,10 +7,10 @@
 // followed by a tail subset T, and coefficient c receives the products of the subsets of size c
 // head by head, the heads in post-order (children before their parent), and within one head in the
 // lexicographic order of T. So the work falls into blocks, one per head, that a coefficient meets
-// one after the other. The vector unit computes the blocks of several consecutive heads at once,
-// one head per complex lane, since their tails take the same factors in the same order; the
-// products go to a small buffer, level by level, and are then added head by head, so the sums keep
-// their order.
+// one after the other. The vector unit computes the blocks of two consecutive heads at once, one
+// head per complex lane, since their tails take the same factors in the same order: X with the lane
+// root after the head, then X. The products go to a buffer, and are added lane by lane in rounds
+// over the sums, interleaved with the products of the next two heads.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "math/ExpandVector.cpp"
@@ -46,7 +46,7 @@ using V = hn::Vec<D>;
 using D2 = hn::CappedTag<double, 2>; // one complex number
 using V2 = hn::Vec<D2>;
 constexpr size_t lanes = HWY_MAX_BYTES >= 32 ? 2 : 1;
-constexpr size_t width = 2 * lanes; // doubles per vector, width
+constexpr size_t width = 2 * lanes; // doubles per vector
 constexpr int laneRoots = lanes == 2 ? 1 : 0;
 
 // The longest tail: 2^8 products per head, a buffer of a few kilobytes.
@@ -136,7 +136,8 @@ HWY_INLINE void Step(D d, const double* factors, double* next, const double* las
     }
     if constexpr (walk && at % lanes == 0 && at / lanes < CPlan<k>::nodes - 1) {
         constexpr auto p = plan.products[at / lanes];
-        hn::Store(Times(d, hn::Load(d, next + width * p.parent), factors + 2 * width * p.root), d, next + width * p.node);
+        V child = Times(d, hn::Load(d, next + width * p.parent), factors + 2 * width * p.root);
+        hn::Store(child, d, next + width * p.node);
     }
 }
 
@@ -167,7 +168,8 @@ template <int k>
 class CBlocks {
 public:
     CBlocks(const std::vector<CComplex>& roots, std::vector<double>& sums)
-        : roots(roots), sums(sums), head(int(roots.size()) - k - laneRoots), factors(hwy::AllocateAligned<double>(2 * width * k + 1)),
+        : roots(roots), sums(sums), head(int(roots.size()) - k - laneRoots),
+          factors(hwy::AllocateAligned<double>(2 * width * k + 1)),
           buffers(hwy::AllocateAligned<double>(2 * (width << k)))
     {
         const size_t n = width;
@@ -192,7 +194,8 @@ private:
     const std::vector<CComplex>& roots;
     std::vector<double>& sums; // (re, im) of each coefficient
     const int head;            // roots before the lane roots and the tail
-    hwy::AlignedFreeUniquePtr<double[]> factors; // per tail root, (b.re, b.re) and (-b.im, b.im) in every pair
+    // Per tail root b, (b.re, b.re) and (-b.im, b.im) in every pair of lanes.
+    hwy::AlignedFreeUniquePtr<double[]> factors;
     hwy::AlignedFreeUniquePtr<double[]> buffers; // two, used in turn
     double* next = buffers.get();
     double* last = buffers.get() + (width << k);
@@ -226,7 +229,8 @@ private:
         if (add)
             for (int i = 0; i < count; ++i)
                 sum[i] = hn::LoadU(d2, first + 2 * i);
-        Steps<k, walk, add>(D(), factors.get(), next, last, sum, std::make_index_sequence<(CPlan<k>::nodes * lanes + block - 1) / block>());
+        constexpr size_t blocks = (CPlan<k>::nodes * lanes + block - 1) / block;
+        Steps<k, walk, add>(D(), factors.get(), next, last, sum, std::make_index_sequence<blocks>());
         if (add)
             for (int i = 0; i < count; ++i)
                 hn::StoreU(sum[i], d2, first + 2 * i);
