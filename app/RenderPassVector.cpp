@@ -6,6 +6,7 @@
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "app/RenderPassVector.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/aligned_allocator.h>
 #include <hwy/highway.h>
 
 #include "app/Plane.h"
@@ -37,7 +38,8 @@ using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
 
 // sum + power * c, as CComplex computes it, with c already in every lane.
-HWY_INLINE void AddProduct(V& sumRe, V& sumIm, V pRe, V pIm, V cRe, V cIm)
+HWY_INLINE void AddProduct(V& sumRe, V& sumIm, hn::VecArg<V> pRe, hn::VecArg<V> pIm, hn::VecArg<V> cRe,
+                           hn::VecArg<V> cIm)
 {
     sumRe = hn::Add(sumRe, hn::Sub(hn::Mul(pRe, cRe), hn::Mul(pIm, cIm)));
     sumIm = hn::Add(sumIm, hn::Add(hn::Mul(pIm, cRe), hn::Mul(pRe, cIm)));
@@ -59,34 +61,57 @@ HWY_INLINE void SubtractQuotient(V& zRe, V& zIm, V vRe, V vIm, V dRe, V dIm)
     zIm = hn::Sub(zIm, hn::Div(hn::Sub(hn::Mul(vIm, dRe), hn::Mul(vRe, dIm)), n));
 }
 
-// One Newton step, z = z - P(z) / P'(z), for two groups of lanes. Two independent groups keep the
-// vector unit busy while each waits for its own chain of powers; both sums of powers of a group
-// share its powers of z, and both groups share each coefficient's broadcast.
-HWY_INLINE void NewtonStep(V& zRe0, V& zIm0, V& zRe1, V& zIm1)
+// The coefficients of P and P' from the constant term up, each part already in every lane: for
+// each power of z below the highest, P's coefficient and then P''s, and last P's leading one. Read
+// from memory at each use, they leave the sixteen registers of AVX2 to the two groups' powers and
+// sums (a sum moved out to memory would lengthen the chain of additions that sets the pace).
+hwy::AlignedFreeUniquePtr<double[]> Coefficients(D d)
 {
-    const D d;
     const std::vector<CComplex>& p = poly.coefficients;
     const std::vector<CComplex>& dp = dpoly.coefficients; // never longer than p
-    V pRe0 = hn::Set(d, 1.0), pIm0 = hn::Zero(d), pRe1 = pRe0, pIm1 = pIm0;
-    V vRe0 = hn::Zero(d), vIm0 = vRe0, vRe1 = vRe0, vIm1 = vRe0;
-    V dRe0 = vRe0, dIm0 = vRe0, dRe1 = vRe0, dIm1 = vRe0;
-    // A lambda need not be inlined: GCC for Windows mishandles vectors passed to it by value.
-    auto addBoth = [](V& re0, V& im0, hn::VecArg<V> pRe0, hn::VecArg<V> pIm0, V& re1, V& im1,
-                      hn::VecArg<V> pRe1, hn::VecArg<V> pIm1, CComplex c) {
-        const V cRe = hn::Set(D(), c.re), cIm = hn::Set(D(), c.im);
-        AddProduct(re0, im0, pRe0, pIm0, cRe, cIm);
-        AddProduct(re1, im1, pRe1, pIm1, cRe, cIm);
+    const size_t n = hn::Lanes(d);
+    hwy::AlignedFreeUniquePtr<double[]> table = hwy::AllocateAligned<double>(2 * n * (p.size() + dp.size()) + 1);
+    double* out = table.get();
+    auto put = [&](CComplex c) {
+        hn::Store(hn::Set(d, c.re), d, out);
+        hn::Store(hn::Set(d, c.im), d, out + n);
+        out += 2 * n;
     };
     size_t j = 0;
     for (; j < dp.size(); ++j) {
-        addBoth(vRe0, vIm0, pRe0, pIm0, vRe1, vIm1, pRe1, pIm1, p[p.size() - 1 - j]);
-        addBoth(dRe0, dIm0, pRe0, pIm0, dRe1, dIm1, pRe1, pIm1, dp[dp.size() - 1 - j]);
+        put(p[p.size() - 1 - j]);
+        put(dp[dp.size() - 1 - j]);
+    }
+    for (; j < p.size(); ++j)
+        put(p[p.size() - 1 - j]);
+    return table;
+}
+
+// One Newton step, z = z - P(z) / P'(z), for two groups of lanes. Two independent groups keep the
+// vector unit busy while each waits for its own chain of powers; both sums of powers of a group
+// share its powers of z, and both groups share each coefficient.
+HWY_INLINE void NewtonStep(const double* coefficients, V& zRe0, V& zIm0, V& zRe1, V& zIm1)
+{
+    const D d;
+    const size_t n = hn::Lanes(d);
+    const size_t powers = dpoly.coefficients.size(), all = poly.coefficients.size() + powers;
+    V pRe0 = hn::Set(d, 1.0), pIm0 = hn::Zero(d), pRe1 = pRe0, pIm1 = pIm0;
+    V vRe0 = hn::Zero(d), vIm0 = vRe0, vRe1 = vRe0, vIm1 = vRe0;
+    V dRe0 = vRe0, dIm0 = vRe0, dRe1 = vRe0, dIm1 = vRe0;
+    const double* c = coefficients;
+    for (size_t j = 0; j < powers; ++j, c += 4 * n) {
+        AddProduct(vRe0, vIm0, pRe0, pIm0, hn::Load(d, c), hn::Load(d, c + n));
+        AddProduct(vRe1, vIm1, pRe1, pIm1, hn::Load(d, c), hn::Load(d, c + n));
+        AddProduct(dRe0, dIm0, pRe0, pIm0, hn::Load(d, c + 2 * n), hn::Load(d, c + 3 * n));
+        AddProduct(dRe1, dIm1, pRe1, pIm1, hn::Load(d, c + 2 * n), hn::Load(d, c + 3 * n));
         Multiply(pRe0, pIm0, zRe0, zIm0);
         Multiply(pRe1, pIm1, zRe1, zIm1);
     }
     // P's leading coefficient, or its only one: no power of z after it.
-    for (; j < p.size(); ++j)
-        addBoth(vRe0, vIm0, pRe0, pIm0, vRe1, vIm1, pRe1, pIm1, p[p.size() - 1 - j]);
+    for (size_t j = 2 * powers; j < all; ++j, c += 2 * n) {
+        AddProduct(vRe0, vIm0, pRe0, pIm0, hn::Load(d, c), hn::Load(d, c + n));
+        AddProduct(vRe1, vIm1, pRe1, pIm1, hn::Load(d, c), hn::Load(d, c + n));
+    }
     SubtractQuotient(zRe0, zIm0, vRe0, vIm0, dRe0, dIm0);
     SubtractQuotient(zRe1, zIm1, vRe1, vIm1, dRe1, dIm1);
 }
@@ -142,7 +167,19 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
     };
     for (size_t lane = 0; lane < all; ++lane)
         start(lane);
+    // Shade takes a logarithm; a pass meets each pair of root and step count many times.
+    std::vector<CColor> shaded(none * (maxSteps + 1));
+    std::vector<bool> known(shaded.size());
+    auto colourOf = [&](size_t root, int k) {
+        size_t at = root * (maxSteps + 1) + size_t(k);
+        if (!known[at]) {
+            shaded[at] = Shade(palette[root], k);
+            known[at] = true;
+        }
+        return shaded[at];
+    };
 
+    const hwy::AlignedFreeUniquePtr<double[]> coefficients = Coefficients(d);
     const V one = hn::Set(d, 1.0), last = hn::Set(d, double(maxSteps)), zero = hn::Zero(d);
     const V noHit = hn::Set(d, -1.0);
     V re0 = hn::Load(d, zRe), im0 = hn::Load(d, zIm), k0 = hn::Load(d, steps);
@@ -150,7 +187,7 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
     while (busy > 0) {
         k0 = hn::Add(k0, one);
         k1 = hn::Add(k1, one);
-        NewtonStep(re0, im0, re1, im1);
+        NewtonStep(coefficients.get(), re0, im0, re1, im1);
         V hit0 = FirstHit(re0, im0, noHit), hit1 = FirstHit(re1, im1, noHit);
         auto done0 = hn::Or(hn::Ge(hit0, zero), hn::Ge(k0, last));
         auto done1 = hn::Or(hn::Ge(hit1, zero), hn::Ge(k1, last));
@@ -170,7 +207,7 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
             size_t lane = size_t(hwy::Num0BitsBelowLS1Bit_Nonzero64(finished));
             if (pixel[lane] < 0)
                 continue;
-            CColor colour = hits[lane] >= 0 ? Shade(palette[size_t(hits[lane])], int(steps[lane])) : palette[none];
+            CColor colour = hits[lane] >= 0 ? colourOf(size_t(hits[lane]), int(steps[lane])) : palette[none];
             screen.SetPixel(x0 + 8 * (pixel[lane] % columns), y0 + 8 * (pixel[lane] / columns), colour);
             --busy;
             start(lane);

@@ -1,6 +1,8 @@
-// The straightforward and the fast forms side by side, and the ratio of their median times.
+// The straightforward and the fast forms side by side, the ratio of their median times, and the
+// work of each fast form as a fraction of this core's measured peak (see Peak.h).
 
 #include "app/Editor.h"
+#include "bench/Peak.h"
 #include "app/Plane.h"
 #include "app/Renderer.h"
 #include "display/CInput.h"
@@ -10,6 +12,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -73,6 +77,21 @@ void Picture(benchmark::State& state, Pass renderPass)
     }
 }
 
+// As the frame loop runs it: each pass after a sleep of 20 ms. Only the pass is timed.
+void AfterSleep(benchmark::State& state, Pass renderPass)
+{
+    std::vector<CColor> palette = Place(int(state.range(0)));
+    int pass = 0;
+    for (auto _ : state) {
+        SDL_Delay(20);
+        auto start = std::chrono::steady_clock::now();
+        uint8_t cell = passOrder[pass++ & 63];
+        renderPass(cell & 7, cell >> 3, palette);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 void Expansion(benchmark::State& state, void (CPolynomial::*expand)())
 {
     CPolynomial p;
@@ -84,9 +103,23 @@ void Expansion(benchmark::State& state, void (CPolynomial::*expand)())
     }
 }
 
+// The calibration kernel, 10^7 rounds of 24 vector operations.
+double peakWork = 0; // operations of one iteration
+
+void Peak(benchmark::State& state)
+{
+    for (auto _ : state)
+        peakWork = PeakOperations(10000000);
+}
+
+BENCHMARK(Peak)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OnePass, straightforward, RenderPassScalar)->Arg(1)->Arg(3)->Arg(8)->Arg(16)->Arg(24)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OnePass, fast, RenderPass)->Arg(1)->Arg(3)->Arg(8)->Arg(16)->Arg(24)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AfterSleep, straightforward, RenderPassScalar)->Arg(16)->Arg(24)->Iterations(32)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AfterSleep, fast, RenderPass)->Arg(16)->Arg(24)->Iterations(32)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Picture, straightforward, RenderPassScalar)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Picture, fast, RenderPass)->Arg(8)->Unit(benchmark::kMillisecond);
@@ -114,6 +147,59 @@ void Click(benchmark::State& state)
 }
 
 BENCHMARK(Click)->Arg(20)->Arg(24)->Arg(28)->Unit(benchmark::kMillisecond);
+
+// Floating-point operations of one Newton step at the given degree, as the vector pass performs
+// them: per coefficient of P and of P' a complex multiplication and addition (8), per power of z a
+// complex multiplication (6), the quotient and subtraction (13, a division counting as one), and
+// per root a subtraction, a squared norm and a comparison (6).
+double OperationsPerStep(int degree)
+{
+    return 8.0 * (degree + 1) + 8.0 * degree + 6.0 * degree + 13 + 6.0 * degree;
+}
+
+// Newton steps the scalar reference takes over the whole picture (all 64 passes).
+double PictureSteps(int degree)
+{
+    Place(degree);
+    double steps = 0;
+    for (int32_t y = 0; y < 720; ++y)
+        for (int32_t x = 0; x < 1280; ++x) {
+            CComplex z = PlanePoint(x, y);
+            int k = 1;
+            for (; k <= maxSteps; ++k) {
+                CComplex d = EvaluateDerivative(z);
+                CComplex v = EvaluatePoly(z);
+                z = z - v / d;
+                bool hit = false;
+                for (size_t i = 0; i < poly.roots.size() && !hit; ++i)
+                    hit = (z - poly.roots[i]).Norm() < tolerance;
+                if (hit)
+                    break;
+            }
+            steps += k > maxSteps ? maxSteps : k;
+        }
+    return steps;
+}
+
+// Floating-point operations of one iteration of each fast benchmark: the pass's Newton steps as
+// the reference counts them times the operations per step, the expansion's subset products
+// (2^n - 1, each a complex multiplication and an addition to its sum: 8).
+std::map<std::string, double> Work()
+{
+    std::map<std::string, double> work;
+    for (int degree : {1, 3, 8, 16, 24}) {
+        double picture = PictureSteps(degree) * OperationsPerStep(degree);
+        work["OnePass/fast/" + std::to_string(degree)] = picture / 64;
+        work["AfterSleep/fast/" + std::to_string(degree) + "/iterations:32/manual_time"] = picture / 64;
+        if (degree == 8)
+            work["Picture/fast/8"] = picture;
+    }
+    for (int n : {16, 20, 24, 28}) {
+        work["Expansion/fast/" + std::to_string(n)] = (std::ldexp(1.0, n) - 1) * 8;
+        work["Click/" + std::to_string(n)] = (std::ldexp(1.0, n) - 1) * 8;
+    }
+    return work;
+}
 
 // Prints the usual table, and keeps the medians to set the two forms against each other.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -150,22 +236,33 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
 
     printf("Fast pass on %s\n", RenderPassTarget());
+    std::map<std::string, double> work = Work();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    printf("\n%-24s %12s %12s %8s\n", "median of 5", "straight ms", "fast ms", "ratio");
+    // Operations per second, from the median time in ms.
+    auto rate = [](double operations, double ms) { return operations / (ms * 1e6); };
+    double peak = reporter.medians.count("Peak") ? rate(peakWork, reporter.medians["Peak"]) : 0;
+    if (peak > 0)
+        printf("\nPeak: %.1f GFLOP/s (vector multiplications and additions, no fused multiply-add)\n", peak);
+    printf("\n%-24s %12s %12s %8s %9s %8s\n", "median of 5", "straight ms", "fast ms", "ratio", "GFLOP/s", "of peak");
     for (const std::string& name : reporter.order) {
         size_t at = name.find("/straightforward");
-        if (at == std::string::npos)
+        bool paired = at != std::string::npos;
+        std::string fast = paired ? name.substr(0, at) + "/fast" + name.substr(at + 16) : name;
+        if (paired ? !reporter.medians.count(fast) : !work.count(name) || name.find("/fast") != std::string::npos)
             continue;
-        std::string fast = name.substr(0, at) + "/fast" + name.substr(at + 16);
-        if (!reporter.medians.count(fast))
-            continue;
-        std::string label = name.substr(0, at) + name.substr(at + 16);
-        double straight = reporter.medians[name];
-        printf("%-24s %12.3f %12.3f %8.3f\n", label.c_str(), straight, reporter.medians[fast],
-               reporter.medians[fast] / straight);
+        std::string label = paired ? name.substr(0, at) + name.substr(at + 16) : name;
+        label = label.substr(0, label.find("/iterations"));
+        double ms = reporter.medians[fast];
+        if (paired)
+            printf("%-24s %12.3f %12.3f %8.3f", label.c_str(), reporter.medians[name], ms, ms / reporter.medians[name]);
+        else
+            printf("%-24s %12s %12.3f %8s", label.c_str(), "", ms, "");
+        if (work.count(fast) && peak > 0)
+            printf(" %9.1f %8.2f", rate(work[fast], ms), rate(work[fast], ms) / peak);
+        printf("\n");
     }
     screen.Destroy();
     return 0;

@@ -116,7 +116,7 @@ struct CExpansion {
 // lexicographic order, so each coefficient still receives its products in that order, and each
 // subset's product is its parent's times one more negated root: one multiplication per subset
 // instead of one per element.
-void CPolynomial::Expand()
+void CPolynomial::ExpandDepthFirst()
 {
     std::vector<CFactor> factors;
     for (CComplex r : roots)

@@ -14,9 +14,12 @@ public:
     void AddRoot(CComplex r);
     void RemoveRoot();
 
-    // Expand and ExpandByCombinations give the same coefficients to the last bit; the second is
-    // the straightforward form, kept as the reference.
+    // Expand, ExpandDepthFirst and ExpandByCombinations give the same coefficients to the last bit.
+    // ExpandByCombinations is the straightforward form, kept as the reference; ExpandDepthFirst
+    // shares each parent subset's product among its children; Expand runs that walk in the vector
+    // unit, on the best target the CPU has, and is ExpandDepthFirst where there is none.
     void Expand();
+    void ExpandDepthFirst();
     void ExpandByCombinations();
     void Derivative(CPolynomial& out) const;
     CComplex Evaluate(CComplex z) const;

@@ -3,6 +3,7 @@
 #include "tests/Bits.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <random>
@@ -187,7 +188,9 @@ TEST(CPolynomial, DerivativeReplacesTheTargetsCoefficientsOnly)
     EXPECT_EQ(d.roots.size(), 3u);
 }
 
-// The fast Expand against the straightforward one, to the last bit, for every size up to 20.
+// The fast forms against the straightforward one, to the last bit: the depth-first walk, and
+// Expand on every Highway target this CPU has (the last of them without a vector unit), for every
+// size up to 20 and beyond the vector tail of 8 roots and its lane root, where heads begin.
 TEST(CPolynomial, ExpandMatchesExpandByCombinations)
 {
     std::mt19937 random(99);
@@ -200,23 +203,38 @@ TEST(CPolynomial, ExpandMatchesExpandByCombinations)
                 roots.push_back({(px(random) - 640.0f) * (1.0 / 360), (py(random) - 360.0f) * (1.0 / 360)});
             sets.push_back(roots);
         }
-    // Zero parts of both signs, coincident roots and wide magnitudes.
+    // Zero parts of both signs, coincident roots and wide magnitudes, also in the heads and the
+    // lane root (the first roots) of a longer set.
     sets.push_back({{0, 0}, {-0.0, 0}, {0, -0.0}, {-0.0, -0.0}, {0, 1}, {1, 0}, {-0.0, -1}, {0, 0}});
     sets.push_back(Coefficients(12, CComplex(0.7, -0.3)));
     sets.push_back({{1e6, -1e6}, {1e-9, 3}, {-2e5, 0}, {0.5, 7e4}, {3, 3}, {-1, 1e-12}, {4e3, 4e3}});
+    Coefficients signedZeros = {{-0.0, 0}, {0, -0.0}, {-0.0, -0.0}, {0, 0}, {-0.0, 1}, {1, -0.0}};
+    for (int i = 0; i < 8; ++i)
+        signedZeros.push_back(i % 2 ? CComplex(-0.0, -0.0) : CComplex(0.25 * i, -0.0));
+    sets.push_back(signedZeros);
+    sets.push_back(Coefficients(15, CComplex(-0.5, 0.5)));
 
     for (const Coefficients& roots : sets) {
         SCOPED_TRACE(roots.size());
-        CPolynomial fast, oracle;
-        fast.coefficients.resize(1); // as after the last removal, when there are no roots
-        oracle.coefficients.resize(1);
-        for (CComplex r : roots) {
-            fast.AddRoot(r);
+        CPolynomial oracle;
+        oracle.coefficients.resize(1); // as after the last removal, when there are no roots
+        for (CComplex r : roots)
             oracle.AddRoot(r);
-        }
-        fast.Expand();
         oracle.ExpandByCombinations();
-        ASSERT_TRUE(SameCoefficients(fast.coefficients, oracle.coefficients));
+        // Copies with coefficients that no expansion gives, so that each must write every one.
+        CPolynomial unexpanded = oracle;
+        for (CComplex& c : unexpanded.coefficients)
+            c = CComplex(7, 7);
+        CPolynomial walk = unexpanded;
+        walk.ExpandDepthFirst();
+        ASSERT_TRUE(SameCoefficients(walk.coefficients, oracle.coefficients)) << "depth first";
+        for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            CPolynomial fast = unexpanded;
+            fast.Expand();
+            ASSERT_TRUE(SameCoefficients(fast.coefficients, oracle.coefficients)) << "on " << hwy::TargetName(target);
+        }
+        hwy::SetSupportedTargetsForTest(0);
     }
 }
 
