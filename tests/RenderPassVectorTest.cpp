@@ -157,10 +157,17 @@ TEST(FastPassTargets, AsThisArchitectureHasThem)
 }
 
 // Left alone, the pass runs on the best target that both the CPU and the build have; a CPU with AVX2
-// gets AVX2 from every compiler the project builds with, GCC for Windows included.
+// gets AVX2 from every compiler the project builds with, GCC for Windows included. On arm64 Debian's
+// Highway lists the forms made for one vector length (SVE2_128, SVE_256) first where the CPU has that
+// length, but dispatches to the general SVE2 or SVE form.
 TEST_F(FastPass, DispatchPicksTheBestTarget)
 {
     std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+#if HWY_ARCH_ARM_A64
+    targets.erase(std::remove_if(targets.begin(), targets.end(),
+                                 [](int64_t t) { return t == HWY_SVE2_128 || t == HWY_SVE_256; }),
+                  targets.end());
+#endif
     EXPECT_STREQ(RenderPassTarget(), hwy::TargetName(targets.front()));
     if (hwy::SupportedTargets() & HWY_AVX2) {
         EXPECT_NE(std::find(targets.begin(), targets.end(), int64_t(HWY_AVX2)), targets.end());
