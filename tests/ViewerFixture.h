@@ -109,6 +109,8 @@ protected:
     ::testing::AssertionResult ColoursAreDraws(const std::vector<Pixel>& roots)
     {
         std::vector<uint32_t> picture = Still();
+        if (picture.size() != 1280 * 720)
+            return ::testing::AssertionFailure() << "the window is gone";
         for (time_t seed = spawned; seed <= shown; ++seed) {
             std::vector<int> d = ViewerDraws(unsigned(seed), 3 * roots.size());
             if (d.size() < 3 * roots.size())
@@ -128,6 +130,8 @@ protected:
         size_t differ = 0;
         for (int attempt = 0; attempt < 5; ++attempt) {
             std::vector<uint32_t> shown = Still();
+            if (shown.size() != 1280 * 720)
+                return ::testing::AssertionFailure() << "the window is gone";
             std::vector<CColor> palette;
             for (Pixel r : roots)
                 palette.push_back(CColor(0xFF000000 | shown[size_t(r.first + r.second * 1280)]));
