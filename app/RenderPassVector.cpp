@@ -116,17 +116,36 @@ HWY_INLINE void NewtonStep(const double* coefficients, V& zRe0, V& zIm0, V& zRe1
     SubtractQuotient(zRe1, zIm1, vRe1, vIm1, dRe1, dIm1);
 }
 
-// Per lane, the index of the first root within the tolerance of z, or `hit` where there is none.
-// The roots are scanned from the last, so that the lowest index near z is the one that stays.
-HWY_INLINE V FirstHit(V zRe, V zIm, V hit)
+// The roots, each part already in every lane.
+hwy::AlignedFreeUniquePtr<double[]> Roots(D d)
+{
+    const size_t n = hn::Lanes(d);
+    hwy::AlignedFreeUniquePtr<double[]> table = hwy::AllocateAligned<double>(2 * n * poly.roots.size() + 1);
+    double* out = table.get();
+    for (CComplex r : poly.roots) {
+        hn::Store(hn::Set(d, r.re), d, out);
+        hn::Store(hn::Set(d, r.im), d, out + n);
+        out += 2 * n;
+    }
+    return table;
+}
+
+// Per lane, whether some root lies within the tolerance of z, for both groups. The smallest
+// squared distance decides, and the lanes that have one find which root it is afterwards: a pixel
+// meets a root once, but every step tests them all.
+HWY_INLINE void Near(const double* roots, V zRe0, V zIm0, V zRe1, V zIm1, hn::Mask<D>& near0, hn::Mask<D>& near1)
 {
     const D d;
-    const V limit = hn::Set(d, tolerance);
-    for (size_t i = poly.roots.size(); i-- > 0;) {
-        V re = hn::Sub(zRe, hn::Set(d, poly.roots[i].re)), im = hn::Sub(zIm, hn::Set(d, poly.roots[i].im));
-        hit = hn::IfThenElse(hn::Lt(hn::Add(hn::Mul(re, re), hn::Mul(im, im)), limit), hn::Set(d, double(i)), hit);
+    const size_t n = hn::Lanes(d);
+    V closest0 = hn::Inf(d), closest1 = closest0;
+    for (size_t i = 0; i < poly.roots.size(); ++i, roots += 2 * n) {
+        V re0 = hn::Sub(zRe0, hn::Load(d, roots)), im0 = hn::Sub(zIm0, hn::Load(d, roots + n));
+        V re1 = hn::Sub(zRe1, hn::Load(d, roots)), im1 = hn::Sub(zIm1, hn::Load(d, roots + n));
+        closest0 = hn::Min(closest0, hn::Add(hn::Mul(re0, re0), hn::Mul(im0, im0)));
+        closest1 = hn::Min(closest1, hn::Add(hn::Mul(re1, re1), hn::Mul(im1, im1)));
     }
-    return hit;
+    near0 = hn::Lt(closest0, hn::Set(d, tolerance));
+    near1 = hn::Lt(closest1, hn::Set(d, tolerance));
 }
 
 // One bit per lane, lane 0 lowest. StoreMaskBits writes lane 0 into bit 0 of the first byte, so the
@@ -148,25 +167,35 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
     const int columns = 160, count = 160 * 90;
     const size_t none = poly.roots.size();
 
-    // Each lane's pixel (an index into the pass, or -1 once the pass has run out) and its state;
-    // lanes 0 to lanes - 1 form the first group, the rest the second.
+    // Each lane's pixel (an index into the pass, or -1 once the pass has run out), and the pixel it
+    // takes when that one is finished with its starting point, chosen a few steps ahead: a new pixel
+    // then enters the vectors straight from memory written long before, and the scalar work on the
+    // finished one proceeds beside the next step. Lanes 0 to lanes - 1 form the first group, the
+    // rest the second.
     const size_t room = 2 * HWY_MAX_BYTES / sizeof(double);
     // SVE's widest vectors, 2048 bits, hold 32 doubles: both groups still fit the 64 done bits.
     static_assert(room <= 64, "a done bit for every lane");
-    HWY_ALIGN double zRe[room], zIm[room], steps[room], hits[room];
-    int pixel[room];
+    HWY_ALIGN double zRe[room], zIm[room], steps[room], nextRe[room], nextIm[room];
+    int pixel[room], nextPixel[room];
     int next = 0, busy = 0;
-    auto start = [&](size_t lane) {
-        pixel[lane] = next < count ? next++ : -1;
-        int index = pixel[lane] < 0 ? 0 : pixel[lane];
+    auto prepare = [&](size_t lane) {
+        nextPixel[lane] = next < count ? next++ : -1;
+        int index = nextPixel[lane] < 0 ? 0 : nextPixel[lane];
         CComplex z = PlanePoint(x0 + 8 * (index % columns), y0 + 8 * (index / columns));
-        zRe[lane] = z.re;
-        zIm[lane] = z.im;
-        steps[lane] = 0;
+        nextRe[lane] = z.re;
+        nextIm[lane] = z.im;
+    };
+    auto take = [&](size_t lane) {
+        pixel[lane] = nextPixel[lane];
         busy += pixel[lane] >= 0;
+        prepare(lane);
     };
     for (size_t lane = 0; lane < all; ++lane)
-        start(lane);
+        prepare(lane);
+    V re0 = hn::Load(d, nextRe), im0 = hn::Load(d, nextIm), k0 = hn::Zero(d);
+    V re1 = hn::Load(d, nextRe + lanes), im1 = hn::Load(d, nextIm + lanes), k1 = k0;
+    for (size_t lane = 0; lane < all; ++lane)
+        take(lane);
     // Shade takes a logarithm; a pass meets each pair of root and step count many times.
     std::vector<CColor> shaded(none * (maxSteps + 1));
     std::vector<bool> known(shaded.size());
@@ -180,44 +209,47 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
     };
 
     const hwy::AlignedFreeUniquePtr<double[]> coefficients = Coefficients(d);
-    const V one = hn::Set(d, 1.0), last = hn::Set(d, double(maxSteps)), zero = hn::Zero(d);
-    const V noHit = hn::Set(d, -1.0);
-    V re0 = hn::Load(d, zRe), im0 = hn::Load(d, zIm), k0 = hn::Load(d, steps);
-    V re1 = hn::Load(d, zRe + lanes), im1 = hn::Load(d, zIm + lanes), k1 = hn::Load(d, steps + lanes);
+    const hwy::AlignedFreeUniquePtr<double[]> roots = Roots(d);
+    const V one = hn::Set(d, 1.0), last = hn::Set(d, double(maxSteps));
     while (busy > 0) {
         k0 = hn::Add(k0, one);
         k1 = hn::Add(k1, one);
         NewtonStep(coefficients.get(), re0, im0, re1, im1);
-        V hit0 = FirstHit(re0, im0, noHit), hit1 = FirstHit(re1, im1, noHit);
-        auto done0 = hn::Or(hn::Ge(hit0, zero), hn::Ge(k0, last));
-        auto done1 = hn::Or(hn::Ge(hit1, zero), hn::Ge(k1, last));
+        hn::Mask<D> near0, near1;
+        Near(roots.get(), re0, im0, re1, im1, near0, near1);
+        auto done0 = hn::Or(near0, hn::Ge(k0, last));
+        auto done1 = hn::Or(near1, hn::Ge(k1, last));
         if (hn::AllFalse(d, hn::Or(done0, done1)))
             continue;
 
-        // Some lanes are finished: write their pixels and give them new ones.
+        // Some lanes are finished: keep where they ended, start them on their next pixels, and
+        // then write the finished pixels.
         hn::Store(re0, d, zRe);
         hn::Store(im0, d, zIm);
         hn::Store(k0, d, steps);
-        hn::Store(hit0, d, hits);
         hn::Store(re1, d, zRe + lanes);
         hn::Store(im1, d, zIm + lanes);
         hn::Store(k1, d, steps + lanes);
-        hn::Store(hit1, d, hits + lanes);
+        re0 = hn::IfThenElse(done0, hn::Load(d, nextRe), re0);
+        im0 = hn::IfThenElse(done0, hn::Load(d, nextIm), im0);
+        k0 = hn::IfThenZeroElse(done0, k0);
+        re1 = hn::IfThenElse(done1, hn::Load(d, nextRe + lanes), re1);
+        im1 = hn::IfThenElse(done1, hn::Load(d, nextIm + lanes), im1);
+        k1 = hn::IfThenZeroElse(done1, k1);
         for (uint64_t finished = Bits(done0) | Bits(done1) << lanes; finished; finished &= finished - 1) {
             size_t lane = size_t(hwy::Num0BitsBelowLS1Bit_Nonzero64(finished));
-            if (pixel[lane] < 0)
-                continue;
-            CColor colour = hits[lane] >= 0 ? colourOf(size_t(hits[lane]), int(steps[lane])) : palette[none];
-            screen.SetPixel(x0 + 8 * (pixel[lane] % columns), y0 + 8 * (pixel[lane] / columns), colour);
-            --busy;
-            start(lane);
+            if (pixel[lane] >= 0) {
+                // The first root within the tolerance, tested as RenderPassScalar tests it.
+                const CComplex z(zRe[lane], zIm[lane]);
+                size_t hit = none;
+                for (size_t i = none; i-- > 0;)
+                    hit = (z - poly.roots[i]).Norm() < tolerance ? i : hit;
+                CColor colour = hit < none ? colourOf(hit, int(steps[lane])) : palette[none];
+                screen.SetPixel(x0 + 8 * (pixel[lane] % columns), y0 + 8 * (pixel[lane] / columns), colour);
+                --busy;
+            }
+            take(lane);
         }
-        re0 = hn::Load(d, zRe);
-        im0 = hn::Load(d, zIm);
-        k0 = hn::Load(d, steps);
-        re1 = hn::Load(d, zRe + lanes);
-        im1 = hn::Load(d, zIm + lanes);
-        k1 = hn::Load(d, steps + lanes);
     }
 }
 

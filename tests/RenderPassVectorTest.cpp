@@ -44,11 +44,14 @@ std::vector<RootSet> RootSets()
     sets.push_back({"window corners", {PlanePoint(0, 0), PlanePoint(1279, 0), PlanePoint(0, 719),
                                        PlanePoint(1279, 719)}});
     sets.push_back({"off the pixel grid and outside", {{0.123456789, -0.5}, {-3.5, 2.25}, {1e-3, 1e-3}}});
+    // 0.0015 apart: a point can be within the tolerance of both, and the first one listed must win
+    // even where the second is nearer.
+    sets.push_back({"a pair closer than the tolerance's diameter", {{0, 0}, {0.0015, 0}, PlanePoint(900, 500)}});
 #ifdef ZEROLUME_EMULATED
     // An emulator runs about 50 times slower than the machine: the shortest and the longest loops
     // over the coefficients, a derivative that vanishes at a root, and pixels that run to the last step.
     const std::set<std::string> kept{"random of degree 1", "random of degree 24", "coincident",
-                                     "off the pixel grid and outside"};
+                                     "off the pixel grid and outside", "a pair closer than the tolerance's diameter"};
     sets.erase(std::remove_if(sets.begin(), sets.end(), [&](const RootSet& s) { return !kept.count(s.name); }),
                sets.end());
 #endif
