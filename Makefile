@@ -14,6 +14,7 @@ WINDOWS_PACKAGES := $(PACKAGES) g++-mingw-w64-x86-64-posix wine wine64 googletes
 # s390x gets a root of its own from the main suite (build/s390x-root), for the security suite carries
 # no s390x packages and so no s390x C library that matches the host's.
 MULTIARCH := arm64 ppc64el
+CROSS := $(MULTIARCH) s390x
 CROSS_PACKAGES := $(PACKAGES) g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu \
                   qemu-user mmdebstrap \
                   $(foreach arch,$(MULTIARCH),libsdl2-dev:$(arch) libhwy-dev:$(arch) libgtest-dev:$(arch))
@@ -77,14 +78,13 @@ test-cross:
 	    --include=$(S390X_ROOT_PACKAGES) $(CODENAME) build/s390x-root
 	cmake --preset default
 	cmake --build --preset default --target zerolume viewer_tests -j $(JOBS)
-	for arch in arm64 ppc64el s390x; do \
+	for arch in $(CROSS); do \
 	    cmake --preset $$arch && cmake --build --preset $$arch -j $(JOBS) || exit 1; \
 	done
-	for arch in arm64 ppc64el s390x; do ctest --preset $$arch -j $(JOBS) || exit 1; done
+	for arch in $(CROSS); do ctest --preset $$arch -j $(JOBS) || exit 1; done
 	@echo "Highway targets of each emulated CPU, from the tests' logs (the vector tables skip where the scalar one is alone):"
 	@awk '/^[0-9]+\/[0-9]+ Test: /{name=$$2} /targets on this CPU/{split(FILENAME, p, "/"); print "  " p[2] ", " name ": " $$NF}' \
-	    FS=': ' build/arm64/Testing/Temporary/LastTest.log build/ppc64el/Testing/Temporary/LastTest.log \
-	    build/s390x/Testing/Temporary/LastTest.log
+	    FS=': ' $(foreach arch,$(CROSS),build/$(arch)/Testing/Temporary/LastTest.log)
 	ZEROLUME_VIEWER=$(CURDIR)/build/s390x/zerolume ZEROLUME_EMULATOR="qemu-s390x -L $(CURDIR)/build/s390x-root" \
 	    ctest --preset default -R '^(Viewer\.OpensA1280x720BlackWindowAndClosesOnRequest|Fractal\.RootColoursAreTheGeneratorsDraws)$$'
 

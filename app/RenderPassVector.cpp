@@ -61,6 +61,15 @@ HWY_INLINE void SubtractQuotient(V& zRe, V& zIm, V vRe, V vIm, V dRe, V dIm)
     zIm = hn::Sub(zIm, hn::Div(hn::Sub(hn::Mul(vIm, dRe), hn::Mul(vRe, dIm)), n));
 }
 
+// Writes c with each part in every lane, and returns where the next one goes.
+double* Put(D d, CComplex c, double* out)
+{
+    const size_t n = hn::Lanes(d);
+    hn::Store(hn::Set(d, c.re), d, out);
+    hn::Store(hn::Set(d, c.im), d, out + n);
+    return out + 2 * n;
+}
+
 // The coefficients of P and P' from the constant term up, each part already in every lane: for
 // each power of z below the highest, P's coefficient and then P''s, and last P's leading one. Read
 // from memory at each use, they leave the sixteen registers of AVX2 to the two groups' powers and
@@ -72,18 +81,13 @@ hwy::AlignedFreeUniquePtr<double[]> Coefficients(D d)
     const size_t n = hn::Lanes(d);
     hwy::AlignedFreeUniquePtr<double[]> table = hwy::AllocateAligned<double>(2 * n * (p.size() + dp.size()) + 1);
     double* out = table.get();
-    auto put = [&](CComplex c) {
-        hn::Store(hn::Set(d, c.re), d, out);
-        hn::Store(hn::Set(d, c.im), d, out + n);
-        out += 2 * n;
-    };
     size_t j = 0;
     for (; j < dp.size(); ++j) {
-        put(p[p.size() - 1 - j]);
-        put(dp[dp.size() - 1 - j]);
+        out = Put(d, p[p.size() - 1 - j], out);
+        out = Put(d, dp[dp.size() - 1 - j], out);
     }
     for (; j < p.size(); ++j)
-        put(p[p.size() - 1 - j]);
+        out = Put(d, p[p.size() - 1 - j], out);
     return table;
 }
 
@@ -119,14 +123,10 @@ HWY_INLINE void NewtonStep(const double* coefficients, V& zRe0, V& zIm0, V& zRe1
 // The roots, each part already in every lane.
 hwy::AlignedFreeUniquePtr<double[]> Roots(D d)
 {
-    const size_t n = hn::Lanes(d);
-    hwy::AlignedFreeUniquePtr<double[]> table = hwy::AllocateAligned<double>(2 * n * poly.roots.size() + 1);
+    hwy::AlignedFreeUniquePtr<double[]> table = hwy::AllocateAligned<double>(2 * hn::Lanes(d) * poly.roots.size() + 1);
     double* out = table.get();
-    for (CComplex r : poly.roots) {
-        hn::Store(hn::Set(d, r.re), d, out);
-        hn::Store(hn::Set(d, r.im), d, out + n);
-        out += 2 * n;
-    }
+    for (CComplex r : poly.roots)
+        out = Put(d, r, out);
     return table;
 }
 

@@ -247,11 +247,14 @@ int main(int argc, char** argv)
     if (peak > 0)
         printf("\nPeak: %.1f GFLOP/s (vector multiplications and additions, no fused multiply-add)\n", peak);
     printf("\n%-24s %12s %12s %8s %9s %8s\n", "median of 5", "straight ms", "fast ms", "ratio", "GFLOP/s", "of peak");
+    // A fast form goes on the line of its straightforward form; one without a pair (a click) on its own.
     for (const std::string& name : reporter.order) {
+        if (name.find("/fast") != std::string::npos)
+            continue;
         size_t at = name.find("/straightforward");
         bool paired = at != std::string::npos;
         std::string fast = paired ? name.substr(0, at) + "/fast" + name.substr(at + 16) : name;
-        if (paired ? !reporter.medians.count(fast) : !work.count(name) || name.find("/fast") != std::string::npos)
+        if (!reporter.medians.count(fast) || (!paired && !work.count(name)))
             continue;
         std::string label = paired ? name.substr(0, at) + name.substr(at + 16) : name;
         label = label.substr(0, label.find("/iterations"));

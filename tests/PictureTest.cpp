@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cinttypes>
 #include <string>
 
@@ -58,13 +57,6 @@ TEST_P(Pinned, PictureHasItsHash)
     EXPECT_EQ(hash, p.hash) << std::hex << "0x" << hash << " on " << RenderPassTarget();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, Pinned, ::testing::ValuesIn(pictures),
-                         [](const ::testing::TestParamInfo<PinnedPicture>& info) {
-                             std::string name;
-                             for (char c : info.param.name)
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Pictures, Pinned, ::testing::ValuesIn(pictures), CaseName<PinnedPicture>);
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <hwy/targets.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -192,14 +191,7 @@ TEST_P(FastPassForRoots, SameAsTheReference)
     ExpectSamePictures(GetParam().name, RandomPalette(GetParam().roots.size(), random));
 }
 
-INSTANTIATE_TEST_SUITE_P(RootSets, FastPassForRoots, ::testing::ValuesIn(RootSets()),
-                         [](const ::testing::TestParamInfo<RootSet>& info) {
-                             std::string name;
-                             for (char c : info.param.name)
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(RootSets, FastPassForRoots, ::testing::ValuesIn(RootSets()), CaseName<RootSet>);
 
 TEST_F(FastPass, SameAsTheReferenceWithoutRoots)
 {

@@ -7,10 +7,23 @@
 
 #include "tests/SdlTest.h"
 
+#include <cctype>
+#include <string>
 #include <utility>
 #include <vector>
 
 using Pixel = std::pair<int, int>;
+
+// GoogleTest's name for a case that has a `name`: the letters and digits of it.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    for (char c : info.param.name)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name;
+}
 
 // Sets poly and dpoly as clicks on these pixels leave them.
 inline void PlaceRoots(const std::vector<Pixel>& pixels)
