@@ -14,6 +14,8 @@
 #include "display/CScreen.h"
 #include "math/CPolynomial.h"
 
+#include <cmath>
+
 HWY_BEFORE_NAMESPACE();
 namespace zerolume {
 namespace HWY_NAMESPACE {
@@ -70,49 +72,54 @@ double* Put(D d, CComplex c, double* out)
     return out + 2 * n;
 }
 
-// The coefficients of P and P' from the constant term up, each part already in every lane: for
-// each power of z below the highest, P's coefficient and then P''s, and last P's leading one. Read
-// from memory at each use, they leave the sixteen registers of AVX2 to the two groups' powers and
-// sums (a sum moved out to memory would lengthen the chain of additions that sets the pace).
+// The coefficients of P and P' from the constant term up, each part already in every lane. The
+// first terms of both sums, (0, 0) + (1, 0) c, are the same at every pixel, so the table starts with
+// them; then, for each further power of z below the highest, P's coefficient and P''s, and last P's
+// leading one. Read from memory at each use, they leave the sixteen registers of AVX2 to the two
+// groups' powers and sums (a sum moved out to memory would lengthen the chain of additions that
+// sets the pace).
 hwy::AlignedFreeUniquePtr<double[]> Coefficients(D d)
 {
     const std::vector<CComplex>& p = poly.coefficients;
-    const std::vector<CComplex>& dp = dpoly.coefficients; // never longer than p
+    const std::vector<CComplex>& dp = dpoly.coefficients; // one shorter than p, as its derivative
     const size_t n = hn::Lanes(d);
-    hwy::AlignedFreeUniquePtr<double[]> table = hwy::AllocateAligned<double>(2 * n * (p.size() + dp.size()) + 1);
-    double* out = table.get();
-    size_t j = 0;
-    for (; j < dp.size(); ++j) {
+    hwy::AlignedFreeUniquePtr<double[]> table = hwy::AllocateAligned<double>(2 * n * (p.size() + dp.size() + 2) + 1);
+    const CComplex zero(0, 0), one(1, 0);
+    double* out = Put(d, p.empty() ? zero : zero + one * p.back(), table.get());
+    out = Put(d, dp.empty() ? zero : zero + one * dp.back(), out);
+    for (size_t j = 1; j < dp.size(); ++j) {
         out = Put(d, p[p.size() - 1 - j], out);
         out = Put(d, dp[dp.size() - 1 - j], out);
     }
-    for (; j < p.size(); ++j)
-        out = Put(d, p[p.size() - 1 - j], out);
+    if (!dp.empty())
+        Put(d, p.front(), out);
     return table;
 }
 
 // One Newton step, z = z - P(z) / P'(z), for two groups of lanes. Two independent groups keep the
 // vector unit busy while each waits for its own chain of powers; both sums of powers of a group
 // share its powers of z, and both groups share each coefficient.
-HWY_INLINE void NewtonStep(const double* coefficients, V& zRe0, V& zIm0, V& zRe1, V& zIm1)
+HWY_INLINE void NewtonStep(const double* c, V& zRe0, V& zIm0, V& zRe1, V& zIm1)
 {
     const D d;
-    const size_t n = hn::Lanes(d);
-    const size_t powers = dpoly.coefficients.size(), all = poly.coefficients.size() + powers;
-    V pRe0 = hn::Set(d, 1.0), pIm0 = hn::Zero(d), pRe1 = pRe0, pIm1 = pIm0;
-    V vRe0 = hn::Zero(d), vIm0 = vRe0, vRe1 = vRe0, vIm1 = vRe0;
-    V dRe0 = vRe0, dIm0 = vRe0, dRe1 = vRe0, dIm1 = vRe0;
-    const double* c = coefficients;
-    for (size_t j = 0; j < powers; ++j, c += 4 * n) {
-        AddProduct(vRe0, vIm0, pRe0, pIm0, hn::Load(d, c), hn::Load(d, c + n));
-        AddProduct(vRe1, vIm1, pRe1, pIm1, hn::Load(d, c), hn::Load(d, c + n));
-        AddProduct(dRe0, dIm0, pRe0, pIm0, hn::Load(d, c + 2 * n), hn::Load(d, c + 3 * n));
-        AddProduct(dRe1, dIm1, pRe1, pIm1, hn::Load(d, c + 2 * n), hn::Load(d, c + 3 * n));
-        Multiply(pRe0, pIm0, zRe0, zIm0);
-        Multiply(pRe1, pIm1, zRe1, zIm1);
-    }
-    // P's leading coefficient, or its only one: no power of z after it.
-    for (size_t j = 2 * powers; j < all; ++j, c += 2 * n) {
+    const size_t n = hn::Lanes(d), powers = dpoly.coefficients.size();
+    V vRe0 = hn::Load(d, c), vIm0 = hn::Load(d, c + n), vRe1 = vRe0, vIm1 = vIm0;
+    V dRe0 = hn::Load(d, c + 2 * n), dIm0 = hn::Load(d, c + 3 * n), dRe1 = dRe0, dIm1 = dIm0;
+    if (powers > 0) {
+        // z = (1, 0) z, whose multiplications by one are exact.
+        const V zero = hn::Zero(d);
+        V pRe0 = hn::Sub(zRe0, hn::Mul(zero, zIm0)), pIm0 = hn::Add(hn::Mul(zero, zRe0), zIm0);
+        V pRe1 = hn::Sub(zRe1, hn::Mul(zero, zIm1)), pIm1 = hn::Add(hn::Mul(zero, zRe1), zIm1);
+        c += 4 * n;
+        for (size_t j = 1; j < powers; ++j, c += 4 * n) {
+            AddProduct(vRe0, vIm0, pRe0, pIm0, hn::Load(d, c), hn::Load(d, c + n));
+            AddProduct(vRe1, vIm1, pRe1, pIm1, hn::Load(d, c), hn::Load(d, c + n));
+            AddProduct(dRe0, dIm0, pRe0, pIm0, hn::Load(d, c + 2 * n), hn::Load(d, c + 3 * n));
+            AddProduct(dRe1, dIm1, pRe1, pIm1, hn::Load(d, c + 2 * n), hn::Load(d, c + 3 * n));
+            Multiply(pRe0, pIm0, zRe0, zIm0);
+            Multiply(pRe1, pIm1, zRe1, zIm1);
+        }
+        // P's leading coefficient: no power of z after it.
         AddProduct(vRe0, vIm0, pRe0, pIm0, hn::Load(d, c), hn::Load(d, c + n));
         AddProduct(vRe1, vIm1, pRe1, pIm1, hn::Load(d, c), hn::Load(d, c + n));
     }
@@ -146,6 +153,37 @@ HWY_INLINE void Near(const double* roots, V zRe0, V zIm0, V zRe1, V zIm1, hn::Ma
     }
     near0 = hn::Lt(closest0, hn::Set(d, tolerance));
     near1 = hn::Lt(closest1, hn::Set(d, tolerance));
+}
+
+// The roots again, a vector of real parts and one of imaginary parts for each `lanes` of them, the
+// last filled up with infinities, which are never within the tolerance.
+hwy::AlignedFreeUniquePtr<double[]> RootList(D d)
+{
+    const size_t n = hn::Lanes(d), m = poly.roots.size(), chunks = (m + n - 1) / n;
+    hwy::AlignedFreeUniquePtr<double[]> table = hwy::AllocateAligned<double>(2 * n * chunks + 1);
+    for (size_t c = 0; c < chunks; ++c)
+        for (size_t i = 0; i < n; ++i) {
+            size_t r = c * n + i;
+            table[2 * n * c + i] = r < m ? poly.roots[r].re : HUGE_VAL;
+            table[2 * n * c + n + i] = r < m ? poly.roots[r].im : HUGE_VAL;
+        }
+    return table;
+}
+
+// The first root within the tolerance of z, or none, tested as RenderPassScalar tests it: the
+// squared norm of z - root, several roots at a time.
+HWY_INLINE size_t First(const double* list, double re, double im)
+{
+    const D d;
+    const size_t n = hn::Lanes(d), m = poly.roots.size();
+    const V zRe = hn::Set(d, re), zIm = hn::Set(d, im), limit = hn::Set(d, tolerance);
+    size_t hit = m;
+    for (size_t c = (m + n - 1) / n; c-- > 0;) {
+        V dRe = hn::Sub(zRe, hn::Load(d, list + 2 * n * c)), dIm = hn::Sub(zIm, hn::Load(d, list + 2 * n * c + n));
+        intptr_t first = hn::FindFirstTrue(d, hn::Lt(hn::Add(hn::Mul(dRe, dRe), hn::Mul(dIm, dIm)), limit));
+        hit = first >= 0 ? c * n + size_t(first) : hit;
+    }
+    return hit;
 }
 
 // One bit per lane, lane 0 lowest. StoreMaskBits writes lane 0 into bit 0 of the first byte, so the
@@ -210,7 +248,12 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
 
     const hwy::AlignedFreeUniquePtr<double[]> coefficients = Coefficients(d);
     const hwy::AlignedFreeUniquePtr<double[]> roots = Roots(d);
+    const hwy::AlignedFreeUniquePtr<double[]> list = RootList(d);
     const V one = hn::Set(d, 1.0), last = hn::Set(d, double(maxSteps));
+    // The lanes that finished in the last step are written out one step later, after this step's
+    // vector work is under way: the branch then depends on nothing still being computed, and a
+    // wrong guess about it costs little.
+    uint64_t finished = 0;
     while (busy > 0) {
         k0 = hn::Add(k0, one);
         k1 = hn::Add(k1, one);
@@ -219,11 +262,19 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
         Near(roots.get(), re0, im0, re1, im1, near0, near1);
         auto done0 = hn::Or(near0, hn::Ge(k0, last));
         auto done1 = hn::Or(near1, hn::Ge(k1, last));
-        if (hn::AllFalse(d, hn::Or(done0, done1)))
-            continue;
 
-        // Some lanes are finished: keep where they ended, start them on their next pixels, and
-        // then write the finished pixels.
+        for (; finished; finished &= finished - 1) {
+            size_t lane = size_t(hwy::Num0BitsBelowLS1Bit_Nonzero64(finished));
+            if (pixel[lane] >= 0) {
+                size_t hit = First(list.get(), zRe[lane], zIm[lane]);
+                CColor colour = hit < none ? colourOf(hit, int(steps[lane])) : palette[none];
+                screen.SetPixel(x0 + 8 * (pixel[lane] % columns), y0 + 8 * (pixel[lane] / columns), colour);
+                --busy;
+            }
+            take(lane);
+        }
+
+        // Keep where every lane ended, and start the finished ones on their next pixels.
         hn::Store(re0, d, zRe);
         hn::Store(im0, d, zIm);
         hn::Store(k0, d, steps);
@@ -236,20 +287,7 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
         re1 = hn::IfThenElse(done1, hn::Load(d, nextRe + lanes), re1);
         im1 = hn::IfThenElse(done1, hn::Load(d, nextIm + lanes), im1);
         k1 = hn::IfThenZeroElse(done1, k1);
-        for (uint64_t finished = Bits(done0) | Bits(done1) << lanes; finished; finished &= finished - 1) {
-            size_t lane = size_t(hwy::Num0BitsBelowLS1Bit_Nonzero64(finished));
-            if (pixel[lane] >= 0) {
-                // The first root within the tolerance, tested as RenderPassScalar tests it.
-                const CComplex z(zRe[lane], zIm[lane]);
-                size_t hit = none;
-                for (size_t i = none; i-- > 0;)
-                    hit = (z - poly.roots[i]).Norm() < tolerance ? i : hit;
-                CColor colour = hit < none ? colourOf(hit, int(steps[lane])) : palette[none];
-                screen.SetPixel(x0 + 8 * (pixel[lane] % columns), y0 + 8 * (pixel[lane] / columns), colour);
-                --busy;
-            }
-            take(lane);
-        }
+        finished = Bits(done0) | Bits(done1) << lanes;
     }
 }
 
