@@ -9,8 +9,9 @@
 // lexicographic order of T. So the work falls into blocks, one per head, that a coefficient meets
 // one after the other. The vector unit computes the blocks of two consecutive heads at once, one
 // head per complex lane, since their tails take the same factors in the same order: X with the lane
-// root after the head, then X. The products go to a buffer, and are added lane by lane in rounds
-// over the sums, interleaved with the products of the next two heads.
+// root after the head, then X. The products go to a buffer, and are added lane by lane,
+// interleaved with the products of the next two heads; each sum is one chain of additions, so
+// the sums take turns in proportion to their number of products.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "math/ExpandVector.cpp"
@@ -55,9 +56,9 @@ const int longestTail = 8;
 // a * b for a complex number in each pair of lanes and a negated root b, given as (b.re, b.re)
 // and (-b.im, b.im) in every pair: x + y * -z is x - y * z in IEEE arithmetic, so each lane rounds
 // exactly as CComplex's (a.re b.re - a.im b.im, a.im b.re + a.re b.im).
-HWY_INLINE V Times(D d, hn::VecArg<V> a, const double* factor)
+HWY_INLINE V Times(D d, hn::VecArg<V> a, hn::VecArg<V> re, hn::VecArg<V> im)
 {
-    return hn::Add(hn::Mul(a, hn::Load(d, factor)), hn::Mul(hn::Reverse2(d, a), hn::Load(d, factor + width)));
+    return hn::Add(hn::Mul(a, re), hn::Mul(hn::Reverse2(d, a), im));
 }
 
 // The order of the work for a tail of k roots, fixed at compile time. Tail subsets are numbered in
@@ -77,8 +78,8 @@ struct CPlan {
     int size[nodes] = {};
     int parent[nodes] = {};
     int root[nodes] = {};
-    CProduct products[nodes > 1 ? nodes - 1 : 1] = {}; // by size, so that neighbours do not wait for each other
-    CAddition additions[nodes * lanes] = {}; // a round over the sums at a time, each in its order
+    CProduct products[nodes > 1 ? nodes - 1 : 1] = {}; // by root, so that each root's factor is loaded once
+    CAddition additions[nodes * lanes] = {}; // each sum's in its order, the sums spread evenly
 
     constexpr int Number(int node, int nodeSize, int first)
     {
@@ -96,27 +97,35 @@ struct CPlan {
     {
         Number(0, 0, 0);
         int n = 0;
-        for (int level = 1; level <= k; ++level)
-            for (int node = 0; node < nodes; ++node)
-                if (size[node] == level)
+        for (int r = 0; r < k; ++r)
+            for (int node = 1; node < nodes; ++node)
+                if (root[node] == r)
                     products[n++] = {node, parent[node], root[node]};
         // Coefficient c takes the first lane's products of size c - laneRoots, then the second
-        // lane's of size c; the rounds interleave the sums so that their chains overlap.
+        // lane's of size c. Each sum's additions form one chain, so they are spread evenly over the
+        // group: the next addition is that of the sum furthest behind its share.
+        int count[coefficients] = {};
+        for (int node = 0; node < nodes; ++node)
+            for (int lane = 0; lane < int(lanes); ++lane)
+                ++count[size[node] + (lane == 0 ? laneRoots : 0)];
         int taken[coefficients] = {};
-        for (int added = 0; added < nodes * int(lanes);)
-            for (int c = 0; c < coefficients; ++c) {
-                int seen = 0;
-                for (int lane = 0; lane < int(lanes); ++lane) {
-                    int want = c - (lane == 0 ? laneRoots : 0);
-                    for (int node = 0; node < nodes; ++node)
-                        if (size[node] == want && seen++ == taken[c]) {
-                            additions[added++] = {node, lane, c};
-                            lane = int(lanes);
-                            ++taken[c];
-                            break;
-                        }
-                }
+        for (int added = 0; added < nodes * int(lanes); ++added) {
+            int c = -1;
+            for (int i = 0; i < coefficients; ++i)
+                if (taken[i] < count[i] && (c < 0 || (2 * taken[i] + 1) * count[c] < (2 * taken[c] + 1) * count[i]))
+                    c = i;
+            int seen = 0;
+            for (int lane = 0; lane < int(lanes); ++lane) {
+                int want = c - (lane == 0 ? laneRoots : 0);
+                for (int node = 0; node < nodes; ++node)
+                    if (size[node] == want && seen++ == taken[c]) {
+                        additions[added] = {node, lane, c};
+                        lane = int(lanes);
+                        break;
+                    }
             }
+            ++taken[c];
+        }
     }
 };
 
@@ -125,19 +134,34 @@ struct CSchedule {
     static constexpr CPlan<k> plan{};
 };
 
+// What the steps of one group work on. The products are read through `parents`, the same buffer
+// as `next` but not known to be: the compiler then reloads a parent from memory rather than keep it
+// in a register and spill it to the stack beside the copy in the buffer.
+struct CWork {
+    const double* factors;
+    double* next;
+    const double* parents;
+    const double* last;
+    V2* sum;
+    V re, im; // the factor of the products' current root
+};
+
 // One step: an addition of the last group and, every `lanes` steps, a product of the next.
 template <int k, bool walk, bool add, size_t at>
-HWY_INLINE void Step(D d, const double* factors, double* next, const double* last, V2* sum)
+HWY_INLINE void Step(D d, CWork& w)
 {
     constexpr const CPlan<k>& plan = CSchedule<k>::plan;
     if constexpr (add) {
         constexpr auto a = plan.additions[at];
-        sum[a.coefficient] = hn::Add(sum[a.coefficient], hn::LoadU(D2(), last + width * a.node + 2 * a.lane));
+        w.sum[a.coefficient] = hn::Add(w.sum[a.coefficient], hn::LoadU(D2(), w.last + width * a.node + 2 * a.lane));
     }
     if constexpr (walk && at % lanes == 0 && at / lanes < CPlan<k>::nodes - 1) {
         constexpr auto p = plan.products[at / lanes];
-        V child = Times(d, hn::Load(d, next + width * p.parent), factors + 2 * width * p.root);
-        hn::Store(child, d, next + width * p.node);
+        if constexpr (at == 0 || plan.products[at / lanes - 1].root != p.root) {
+            w.re = hn::Load(d, w.factors + 2 * width * p.root);
+            w.im = hn::Load(d, w.factors + 2 * width * p.root + width);
+        }
+        hn::Store(Times(d, hn::Load(d, w.parents + width * p.parent), w.re, w.im), d, w.next + width * p.node);
     }
 }
 
@@ -147,19 +171,16 @@ HWY_INLINE void Step(D d, const double* factors, double* next, const double* las
 const size_t block = 64;
 
 template <int k, bool walk, bool add, size_t first, size_t... at>
-HWY_INLINE void Block(D d, const double* factors, double* next, const double* last, V2* sum,
-                      std::index_sequence<at...>)
+HWY_INLINE void Block(D d, CWork& w, std::index_sequence<at...>)
 {
-    (Step<k, walk, add, first + at>(d, factors, next, last, sum), ...);
+    (Step<k, walk, add, first + at>(d, w), ...);
 }
 
 template <int k, bool walk, bool add, size_t... blocks>
-HWY_INLINE void Steps(D d, const double* factors, double* next, const double* last, V2* sum,
-                      std::index_sequence<blocks...>)
+HWY_INLINE void Steps(D d, CWork& w, std::index_sequence<blocks...>)
 {
     constexpr size_t length = CPlan<k>::nodes * lanes;
-    (Block<k, walk, add, blocks * block>(d, factors, next, last, sum,
-                                         std::make_index_sequence<HWY_MIN(block, length - blocks * block)>()),
+    (Block<k, walk, add, blocks * block>(d, w, std::make_index_sequence<HWY_MIN(block, length - blocks * block)>()),
      ...);
 }
 
@@ -230,7 +251,10 @@ private:
             for (int i = 0; i < count; ++i)
                 sum[i] = hn::LoadU(d2, first + 2 * i);
         constexpr size_t blocks = (CPlan<k>::nodes * lanes + block - 1) / block;
-        Steps<k, walk, add>(D(), factors.get(), next, last, sum, std::make_index_sequence<blocks>());
+        const D d;
+        CWork w{factors.get(), next, next, last, sum, hn::Zero(d), hn::Zero(d)};
+        asm("" : "+r"(w.parents));
+        Steps<k, walk, add>(d, w, std::make_index_sequence<blocks>());
         if (add)
             for (int i = 0; i < count; ++i)
                 hn::StoreU(sum[i], d2, first + 2 * i);
