@@ -234,17 +234,12 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
     V re1 = hn::Load(d, nextRe + lanes), im1 = hn::Load(d, nextIm + lanes), k1 = k0;
     for (size_t lane = 0; lane < all; ++lane)
         take(lane);
-    // Shade takes a logarithm; a pass meets each pair of root and step count many times.
+    // Every shade of every root, once per pass: Shade takes a logarithm, and a pass meets each pair
+    // of root and step count many times.
     std::vector<CColor> shaded(none * (maxSteps + 1));
-    std::vector<bool> known(shaded.size());
-    auto colourOf = [&](size_t root, int k) {
-        size_t at = root * (maxSteps + 1) + size_t(k);
-        if (!known[at]) {
-            shaded[at] = Shade(palette[root], k);
-            known[at] = true;
-        }
-        return shaded[at];
-    };
+    for (size_t root = 0; root < none; ++root)
+        for (int k = 1; k <= maxSteps; ++k)
+            shaded[root * (maxSteps + 1) + size_t(k)] = Shade(palette[root], k);
 
     const hwy::AlignedFreeUniquePtr<double[]> coefficients = Coefficients(d);
     const hwy::AlignedFreeUniquePtr<double[]> roots = Roots(d);
@@ -267,7 +262,7 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
             size_t lane = size_t(hwy::Num0BitsBelowLS1Bit_Nonzero64(finished));
             if (pixel[lane] >= 0) {
                 size_t hit = First(list.get(), zRe[lane], zIm[lane]);
-                CColor colour = hit < none ? colourOf(hit, int(steps[lane])) : palette[none];
+                CColor colour = hit < none ? shaded[hit * (maxSteps + 1) + size_t(steps[lane])] : palette[none];
                 screen.SetPixel(x0 + 8 * (pixel[lane] % columns), y0 + 8 * (pixel[lane] / columns), colour);
                 --busy;
             }
