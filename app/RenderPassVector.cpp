@@ -187,13 +187,13 @@ HWY_INLINE size_t First(const double* list, double re, double im)
 }
 
 // One bit per lane, lane 0 lowest. StoreMaskBits writes lane 0 into bit 0 of the first byte, so the
-// word is put together byte by byte, the same on either byte order.
+// word is put together byte by byte, the same on either byte order: the bytes it wrote, as many as
+// it says (a number known at compile time where vectors have a fixed width).
 HWY_INLINE uint64_t Bits(hn::Mask<D> mask)
 {
     uint8_t bytes[8] = {};
-    hn::StoreMaskBits(D(), mask, bytes);
     uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
+    for (size_t i = hn::StoreMaskBits(D(), mask, bytes); i-- > 0;)
         bits = bits << 8 | bytes[i];
     return bits;
 }
