@@ -171,19 +171,20 @@ hwy::AlignedFreeUniquePtr<double[]> RootList(D d)
 }
 
 // The first root within the tolerance of z, or none, tested as RenderPassScalar tests it: the
-// squared norm of z - root, several roots at a time.
+// squared norm of z - root, several roots at a time, and the lowest number among those within the
+// tolerance, with no branch to guess wrong.
 HWY_INLINE size_t First(const double* list, double re, double im)
 {
     const D d;
     const size_t n = hn::Lanes(d), m = poly.roots.size();
-    const V zRe = hn::Set(d, re), zIm = hn::Set(d, im), limit = hn::Set(d, tolerance);
-    size_t hit = m;
-    for (size_t c = (m + n - 1) / n; c-- > 0;) {
-        V dRe = hn::Sub(zRe, hn::Load(d, list + 2 * n * c)), dIm = hn::Sub(zIm, hn::Load(d, list + 2 * n * c + n));
-        intptr_t first = hn::FindFirstTrue(d, hn::Lt(hn::Add(hn::Mul(dRe, dRe), hn::Mul(dIm, dIm)), limit));
-        hit = first >= 0 ? c * n + size_t(first) : hit;
+    const V zRe = hn::Set(d, re), zIm = hn::Set(d, im), limit = hn::Set(d, tolerance), step = hn::Set(d, double(n));
+    V number = hn::Iota(d, 0.0), first = hn::Set(d, double(m));
+    for (size_t c = 0; c < m; c += n, list += 2 * n, number = hn::Add(number, step)) {
+        V dRe = hn::Sub(zRe, hn::Load(d, list)), dIm = hn::Sub(zIm, hn::Load(d, list + n));
+        auto near = hn::Lt(hn::Add(hn::Mul(dRe, dRe), hn::Mul(dIm, dIm)), limit);
+        first = hn::Min(first, hn::IfThenElse(near, number, first));
     }
-    return hit;
+    return size_t(hn::GetLane(hn::MinOfLanes(d, first)));
 }
 
 // One bit per lane, lane 0 lowest. StoreMaskBits writes lane 0 into bit 0 of the first byte, so the
