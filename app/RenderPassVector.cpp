@@ -207,8 +207,8 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
     const size_t none = poly.roots.size();
 
     // Each lane's pixel (an index into the pass, or -1 once the pass has run out), and the pixel it
-    // takes when that one is finished with its starting point, chosen a few steps ahead: a new pixel
-    // then enters the vectors straight from memory written long before, and the scalar work on the
+    // takes when that one is finished, with its starting point, chosen when the lane took its last
+    // one: a new pixel then enters the vectors straight from memory, and the scalar work on the
     // finished one proceeds beside the next step. Lanes 0 to lanes - 1 form the first group, the
     // rest the second.
     const size_t room = 2 * HWY_MAX_BYTES / sizeof(double);
