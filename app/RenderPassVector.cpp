@@ -249,19 +249,16 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
     const hwy::AlignedFreeUniquePtr<double[]> roots = Roots(d);
     const hwy::AlignedFreeUniquePtr<double[]> list = RootList(d);
     const V one = hn::Set(d, 1.0), last = hn::Set(d, double(maxSteps));
-    // The lanes that finished in the last step are written out one step later, after this step's
-    // vector work is under way: the branch then depends on nothing still being computed, and a
-    // wrong guess about it costs little.
+    // The lanes that finished in the last step are written out one step later, between this step's
+    // Newton update and its test against the roots: the branch then depends on nothing still being
+    // computed, a wrong guess about it costs little, and their work fills the wait for the step's
+    // divisions instead of queueing behind the next step's products (which the core, oldest first,
+    // would start before it).
     uint64_t finished = 0;
     while (busy > 0) {
         k0 = hn::Add(k0, one);
         k1 = hn::Add(k1, one);
         NewtonStep(coefficients.get(), re0, im0, re1, im1);
-        hn::Mask<D> near0, near1;
-        Near(roots.get(), re0, im0, re1, im1, near0, near1);
-        auto done0 = hn::Or(near0, hn::Ge(k0, last));
-        auto done1 = hn::Or(near1, hn::Ge(k1, last));
-
         for (; finished; finished &= finished - 1) {
             size_t lane = size_t(hwy::Num0BitsBelowLS1Bit_Nonzero64(finished));
             if (pixel[lane] >= 0) {
@@ -272,6 +269,11 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
             }
             take(lane);
         }
+
+        hn::Mask<D> near0, near1;
+        Near(roots.get(), re0, im0, re1, im1, near0, near1);
+        auto done0 = hn::Or(near0, hn::Ge(k0, last));
+        auto done1 = hn::Or(near1, hn::Ge(k1, last));
 
         // Keep where every lane ended, and start the finished ones on their next pixels.
         hn::Store(re0, d, zRe);
