@@ -1,6 +1,6 @@
 #include "app/Editor.h"
 
-#include "app/Plane.h"
+#include "app/Geometry.h"
 #include "display/CInput.h"
 #include "math/CPolynomial.h"
 

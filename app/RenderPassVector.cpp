@@ -9,7 +9,7 @@
 #include <hwy/aligned_allocator.h>
 #include <hwy/highway.h>
 
-#include "app/Plane.h"
+#include "app/Geometry.h"
 #include "app/Renderer.h"
 #include "display/CScreen.h"
 #include "math/CPolynomial.h"
@@ -206,7 +206,6 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
 {
     const D d;
     const size_t lanes = hn::Lanes(d), all = 2 * lanes;
-    const int columns = 160, count = 160 * 90;
     const size_t none = poly.roots.size();
 
     // Each lane's pixel (an index into the pass, or -1 once the pass has run out), and the pixel it
@@ -221,9 +220,9 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
     int pixel[room], nextPixel[room];
     int next = 0, busy = 0;
     auto prepare = [&](size_t lane) {
-        nextPixel[lane] = next < count ? next++ : -1;
-        int index = nextPixel[lane] < 0 ? 0 : nextPixel[lane];
-        CComplex z = PlanePoint(x0 + 8 * (index % columns), y0 + 8 * (index / columns));
+        nextPixel[lane] = next < passPixels ? next++ : -1;
+        CPixel p = PassPixel(x0, y0, nextPixel[lane] < 0 ? 0 : nextPixel[lane]);
+        CComplex z = PlanePoint(p.x, p.y);
         nextRe[lane] = z.re;
         nextIm[lane] = z.im;
     };
@@ -264,7 +263,8 @@ void Render(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
             if (pixel[lane] >= 0) {
                 size_t hit = First(list.get(), zRe[lane], zIm[lane]);
                 CColor colour = hit < none ? shaded[hit * (maxSteps + 1) + size_t(steps[lane])] : palette[none];
-                screen.SetPixel(x0 + 8 * (pixel[lane] % columns), y0 + 8 * (pixel[lane] / columns), colour);
+                CPixel p = PassPixel(x0, y0, pixel[lane]);
+                screen.SetPixel(p.x, p.y, colour);
                 --busy;
             }
             take(lane);

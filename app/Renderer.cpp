@@ -1,12 +1,12 @@
 #include "app/Renderer.h"
 
-#include "app/Plane.h"
+#include "app/Geometry.h"
 #include "display/CScreen.h"
 #include "math/CPolynomial.h"
 
 #include <cmath>
 
-const uint8_t passOrder[64] = {
+const uint8_t passOrder[passCount] = {
     0,  36, 4,  32, 18, 54, 22, 50, //
     2,  38, 6,  34, 16, 52, 20, 48, //
     9,  45, 13, 41, 27, 63, 31, 59, //
@@ -55,16 +55,17 @@ static CColor PixelColor(CComplex z, const std::vector<CColor>& palette)
 
 void RenderPassScalar(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
 {
-    for (int32_t y = y0; y < 720; y += 8)
-        for (int32_t x = x0; x < 1280; x += 8)
-            screen.SetPixel(x, y, PixelColor(PlanePoint(x, y), palette));
+    for (int32_t i = 0; i < passPixels; ++i) {
+        CPixel p = PassPixel(x0, y0, i);
+        screen.SetPixel(p.x, p.y, PixelColor(PlanePoint(p.x, p.y), palette));
+    }
 }
 
 void PassStep(int32_t& pass, const std::vector<CColor>& palette)
 {
-    if (pass <= 63) {
+    if (pass < passCount) {
         uint8_t cell = passOrder[pass];
-        RenderPass(cell & 7, cell >> 3, palette);
+        RenderPass(cell % blockSize, cell / blockSize, palette);
         ++pass;
     }
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "app/Geometry.h"
 #include "display/CColor.h"
 #include "math/CComplex.h"
 
 #include <cstdint>
 #include <vector>
 
-// Pass k computes the cell (passOrder[k] & 7, passOrder[k] >> 3) of every 8x8 block. This is the
-// inverse of the 8x8 Bayer matrix, so each pass lands evenly between the ones before it.
-extern const uint8_t passOrder[64];
+// Pass k computes the cell (passOrder[k] % blockSize, passOrder[k] / blockSize) of every block: the
+// inverse of the 8x8 Bayer matrix, so that each pass lands evenly between the ones before it.
+extern const uint8_t passOrder[passCount];
 
 CComplex EvaluatePoly(CComplex z);
 CComplex EvaluateDerivative(CComplex z);
@@ -19,8 +20,7 @@ const double tolerance = 1e-6; // squared distance to a root: 0.001 away
 // A root's colour for a pixel that reached it in the given number of Newton steps (1 to 40).
 CColor Shade(CColor color, int steps);
 
-// Runs Newton's method for poly from one cell (x0, y0) of every 8x8 block of the 1280x720
-// window and stores each pixel's colour in the screen's buffer. The palette holds one colour per
+// Runs Newton's method for poly from one cell (x0, y0) of every block of the picture and stores each pixel's colour in the screen's buffer. The palette holds one colour per
 // root of poly followed by the no-convergence colour.
 //
 // RenderPass runs several pixels at once in the vector unit, on the best target the CPU has.
@@ -32,5 +32,5 @@ void RenderPassScalar(int32_t x0, int32_t y0, const std::vector<CColor>& palette
 // The vector target that RenderPass runs on, for instance "AVX2".
 const char* RenderPassTarget();
 
-// Renders pass `pass` and moves on to the next, until all 64 are done.
+// Renders pass `pass` and moves on to the next, until all passCount are done.
 void PassStep(int32_t& pass, const std::vector<CColor>& palette);

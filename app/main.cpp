@@ -1,4 +1,5 @@
 #include "app/Editor.h"
+#include "app/Geometry.h"
 #include "app/Renderer.h"
 #include "display/CColor.h"
 #include "display/CInput.h"
@@ -14,7 +15,7 @@
 int main(int, char**)
 {
     // Window and renderer, then the texture and its buffer, filled with opaque black
-    screen.Init("Zerolume", 1280, 720);
+    screen.Init("Zerolume", pictureWidth, pictureHeight);
     screen.CreateBuffer();
     screen.Clear(CColor(0, 0, 0, 255));
 

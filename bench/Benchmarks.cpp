@@ -2,9 +2,9 @@
 // work of each fast form as a fraction of this core's measured peak (see Peak.h).
 
 #include "app/Editor.h"
-#include "bench/Peak.h"
-#include "app/Plane.h"
+#include "app/Geometry.h"
 #include "app/Renderer.h"
+#include "bench/Peak.h"
 #include "display/CInput.h"
 #include "display/CScreen.h"
 #include "math/CPolynomial.h"
@@ -55,14 +55,14 @@ std::vector<CColor> Place(int degree)
 
 using Pass = void (*)(int32_t, int32_t, const std::vector<CColor>&);
 
-// One pass per iteration, going round all 64 so that every cell is measured.
+// One pass per iteration, going round all of them so that every cell is measured.
 void OnePass(benchmark::State& state, Pass renderPass)
 {
     std::vector<CColor> palette = Place(int(state.range(0)));
     int pass = 0;
     for (auto _ : state) {
-        uint8_t cell = passOrder[pass++ & 63];
-        renderPass(cell & 7, cell >> 3, palette);
+        uint8_t cell = passOrder[pass++ % passCount];
+        renderPass(cell % blockSize, cell / blockSize, palette);
         benchmark::ClobberMemory();
     }
 }
@@ -72,7 +72,7 @@ void Picture(benchmark::State& state, Pass renderPass)
     std::vector<CColor> palette = Place(int(state.range(0)));
     for (auto _ : state) {
         for (uint8_t cell : passOrder)
-            renderPass(cell & 7, cell >> 3, palette);
+            renderPass(cell % blockSize, cell / blockSize, palette);
         benchmark::ClobberMemory();
     }
 }
@@ -85,8 +85,8 @@ void AfterSleep(benchmark::State& state, Pass renderPass)
     for (auto _ : state) {
         SDL_Delay(20);
         auto start = std::chrono::steady_clock::now();
-        uint8_t cell = passOrder[pass++ & 63];
-        renderPass(cell & 7, cell >> 3, palette);
+        uint8_t cell = passOrder[pass++ % passCount];
+        renderPass(cell % blockSize, cell / blockSize, palette);
         benchmark::ClobberMemory();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -133,7 +133,7 @@ BENCHMARK_CAPTURE(Expansion, fast, &CPolynomial::Expand)->Arg(16)->Arg(20)->Arg(
 void Click(benchmark::State& state)
 {
     std::vector<CColor> palette = Place(int(state.range(0)) - 1);
-    int32_t pass = 64;
+    int32_t pass = passCount;
     for (auto _ : state) {
         input.pressed = 1;
         input.x = 321;
@@ -157,13 +157,13 @@ double OperationsPerStep(int degree)
     return 8.0 * (degree + 1) + 8.0 * degree + 6.0 * degree + 13 + 6.0 * degree;
 }
 
-// Newton steps the scalar reference takes over the whole picture (all 64 passes).
+// Newton steps the scalar reference takes over the whole picture (all the passes).
 double PictureSteps(int degree)
 {
     Place(degree);
     double steps = 0;
-    for (int32_t y = 0; y < 720; ++y)
-        for (int32_t x = 0; x < 1280; ++x) {
+    for (int32_t y = 0; y < pictureHeight; ++y)
+        for (int32_t x = 0; x < pictureWidth; ++x) {
             CComplex z = PlanePoint(x, y);
             int k = 1;
             for (; k <= maxSteps; ++k) {
@@ -189,8 +189,8 @@ std::map<std::string, double> Work()
     std::map<std::string, double> work;
     for (int degree : {1, 3, 8, 16, 24}) {
         double picture = PictureSteps(degree) * OperationsPerStep(degree);
-        work["OnePass/fast/" + std::to_string(degree)] = picture / 64;
-        work["AfterSleep/fast/" + std::to_string(degree) + "/iterations:32/manual_time"] = picture / 64;
+        work["OnePass/fast/" + std::to_string(degree)] = picture / passCount;
+        work["AfterSleep/fast/" + std::to_string(degree) + "/iterations:32/manual_time"] = picture / passCount;
         if (degree == 8)
             work["Picture/fast/8"] = picture;
     }
@@ -225,7 +225,7 @@ int main(int argc, char** argv)
     // The renderer draws into the screen's buffer; SDL's dummy driver gives it one without a display.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    screen.Init("bench", 1280, 720);
+    screen.Init("bench", pictureWidth, pictureHeight);
     screen.CreateBuffer();
 
     std::vector<char*> args(argv, argv + argc);

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    screen.Init("fuzz", 1280, 720);
+    screen.Init("fuzz", pictureWidth, pictureHeight);
     screen.CreateBuffer();
     return 0;
 }
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         Check(palette.size() == poly.roots.size() + 1);
         Check(palette.back().Packed() == 0xFF000000);
-        Check(pass >= 0 && pass <= 64);
+        Check(pass >= 0 && pass <= passCount);
         Check(input.x == x && input.y == y);
         Check(input.quit == quitSeen);
         Check(poly.coefficients.empty() || poly.coefficients.size() == poly.roots.size() + 1);

@@ -27,7 +27,7 @@ void PrintTo(const RootSet& s, std::ostream* out)
 std::vector<RootSet> RootSets()
 {
     std::mt19937 random(2024);
-    std::uniform_int_distribution<int> px(0, 1279), py(0, 719);
+    std::uniform_int_distribution<int> px(0, pictureWidth - 1), py(0, pictureHeight - 1);
     std::vector<RootSet> sets;
     for (int degree = 1; degree <= 24; ++degree) {
         RootSet s{"random of degree " + std::to_string(degree), {}};
@@ -61,7 +61,7 @@ std::vector<RootSet> RootSets()
 // Each pass treats its pixels alike: under an emulator the first passes show what all would.
 const size_t passes = 4;
 #else
-const size_t passes = 64;
+const size_t passes = passCount;
 #endif
 
 std::vector<CColor> RandomPalette(size_t roots, std::mt19937& random)
@@ -81,7 +81,7 @@ std::vector<uint32_t> Render(void (*renderPass)(int32_t, int32_t, const std::vec
     for (size_t pass = 0; pass < passes; ++pass)
         renderPass(passOrder[pass] & 7, passOrder[pass] >> 3, palette);
     return std::vector<uint32_t>(reinterpret_cast<uint32_t*>(screen.pixels),
-                                 reinterpret_cast<uint32_t*>(screen.pixels) + 1280 * 720);
+                                 reinterpret_cast<uint32_t*>(screen.pixels) + pictureWidth * pictureHeight);
 }
 
 size_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)

@@ -43,6 +43,26 @@ TEST(PassOrder, IsTheInverseOfTheBayerMatrix)
     EXPECT_EQ(cells.size(), 64u) << "every cell once";
 }
 
+// The numbers the rest of the tests take by name: the window, its blocks and a pass's pixels.
+TEST(Geometry, PassesCoverTheWindowRowAfterRow)
+{
+    EXPECT_EQ(pictureWidth, 1280);
+    EXPECT_EQ(pictureHeight, 720);
+    EXPECT_EQ(passCount, 64);
+    EXPECT_EQ(passPixels, 14400);
+    const struct {
+        int32_t x0, y0, i, x, y;
+    } cases[] = {
+        {0, 0, 0, 0, 0},      {3, 5, 0, 3, 5},         {3, 5, 1, 11, 5},          {3, 5, 159, 1275, 5},
+        {3, 5, 160, 3, 13},   {7, 7, 14399, 1279, 719}, {0, 7, 14240, 0, 719},
+    };
+    for (const auto& c : cases) {
+        CPixel p = PassPixel(c.x0, c.y0, c.i);
+        EXPECT_EQ(p.x, c.x) << "pixel " << c.i << " of cell " << c.x0 << ", " << c.y0;
+        EXPECT_EQ(p.y, c.y) << "pixel " << c.i << " of cell " << c.x0 << ", " << c.y0;
+    }
+}
+
 TEST(Shade, WorkedValues)
 {
     const struct {
@@ -74,8 +94,8 @@ protected:
     std::vector<Pixel> Written()
     {
         std::vector<Pixel> out;
-        for (int y = 0; y < 720; ++y)
-            for (int x = 0; x < 1280; ++x)
+        for (int y = 0; y < pictureHeight; ++y)
+            for (int x = 0; x < pictureWidth; ++x)
                 if (screen.GetPixel(x, y).Packed() != sentinel.Packed())
                     out.push_back({x, y});
         return out;
@@ -89,10 +109,10 @@ TEST_F(RenderPassTest, WritesOneCellOfEveryBlockAndNothingElse)
         screen.Clear(sentinel);
         RenderPass(cell.first, cell.second, {grey});
         std::vector<Pixel> written = Written();
-        EXPECT_EQ(written.size(), 14400u);
+        EXPECT_EQ(written.size(), size_t(passPixels));
         for (Pixel p : written) {
-            ASSERT_EQ(p.first % 8, cell.first);
-            ASSERT_EQ(p.second % 8, cell.second);
+            ASSERT_EQ(p.first % blockSize, cell.first);
+            ASSERT_EQ(p.second % blockSize, cell.second);
             ASSERT_EQ(screen.GetPixel(p.first, p.second).Packed(), grey.Packed());
         }
     }
@@ -111,7 +131,7 @@ TEST_F(RenderPassTest, PassesFillCoarseToFine)
             PassStep(pass, {grey});
         EXPECT_EQ(pass, c.passes);
         std::vector<Pixel> written = Written();
-        EXPECT_EQ(written.size(), size_t(1280 / c.block) * size_t(720 / c.block)) << "one per block";
+        EXPECT_EQ(written.size(), size_t(pictureWidth / c.block) * size_t(pictureHeight / c.block)) << "one per block";
         for (Pixel p : written) {
             ASSERT_EQ(p.first % c.block, 0) << "the top-left pixel of its block";
             ASSERT_EQ(p.second % c.block, 0);
@@ -124,16 +144,16 @@ TEST_F(RenderPassTest, PassOneIsTheMiddleOfEachBlock)
     int32_t pass = 1;
     PassStep(pass, {grey});
     std::vector<Pixel> written = Written();
-    ASSERT_EQ(written.size(), 14400u);
+    ASSERT_EQ(written.size(), size_t(passPixels));
     EXPECT_EQ(written.front(), Pixel(4, 4));
     EXPECT_EQ(written[1], Pixel(12, 4));
 }
 
 TEST_F(RenderPassTest, AfterTheLastPassNothingIsRecomputed)
 {
-    int32_t pass = 64;
+    int32_t pass = passCount;
     PassStep(pass, {grey});
-    EXPECT_EQ(pass, 64);
+    EXPECT_EQ(pass, passCount);
     EXPECT_TRUE(Written().empty());
 }
 
@@ -141,14 +161,14 @@ TEST_F(RenderPassTest, WithoutRootsEveryPixelTakesTheNoConvergenceColour)
 {
     // Before any edit P has no coefficients; after the last removal it is the constant 1.
     RenderPicture({red});
-    EXPECT_EQ(RenderPicture({red}), std::vector<uint32_t>(1280 * 720, red.Packed())) << "never edited";
+    EXPECT_EQ(RenderPicture({red}), std::vector<uint32_t>(pictureWidth * pictureHeight, red.Packed())) << "never edited";
     poly.AddRoot({0.5, 0.5});
     poly.Expand();
     poly.RemoveRoot();
     poly.Expand();
     poly.Derivative(dpoly);
     screen.Clear(sentinel);
-    EXPECT_EQ(RenderPicture({red}), std::vector<uint32_t>(1280 * 720, red.Packed())) << "after removal";
+    EXPECT_EQ(RenderPicture({red}), std::vector<uint32_t>(pictureWidth * pictureHeight, red.Packed())) << "after removal";
 }
 
 TEST_F(RenderPassTest, OneRootColoursTheWholeWindowUnshaded)
@@ -157,7 +177,7 @@ TEST_F(RenderPassTest, OneRootColoursTheWholeWindowUnshaded)
     for (Pixel r : roots) {
         PlaceRoots({r});
         screen.Clear(sentinel);
-        EXPECT_EQ(RenderPicture({red, black}), std::vector<uint32_t>(1280 * 720, red.Packed()));
+        EXPECT_EQ(RenderPicture({red, black}), std::vector<uint32_t>(pictureWidth * pictureHeight, red.Packed()));
     }
 }
 
@@ -175,18 +195,18 @@ int ShadeOf(CColor pixel, const std::vector<CColor>& palette)
 template <typename Expected>
 void ExpectShadesOf(const std::vector<CColor>& palette, Expected expected)
 {
-    for (int y = 0; y < 720; ++y)
-        for (int x = 0; x < 1280; ++x)
+    for (int y = 0; y < pictureHeight; ++y)
+        for (int x = 0; x < pictureWidth; ++x)
             ASSERT_EQ(ShadeOf(screen.GetPixel(x, y), palette), expected(x, y)) << x << ", " << y;
 }
 
 TEST_F(RenderPassTest, TwoRootsSplitAlongTheirBisector)
 {
-    // Symmetric about the middle column x = 640: that column never converges.
+    // Symmetric about the middle column: that column never converges.
     PlaceRoots({{440, 300}, {840, 300}});
     const std::vector<CColor> palette{red, blue, black};
     RenderPicture(palette);
-    ExpectShadesOf(palette, [](int x, int) { return x < 640 ? 0 : x > 640 ? 1 : 2; });
+    ExpectShadesOf(palette, [](int x, int) { return x < centreX ? 0 : x > centreX ? 1 : 2; });
     EXPECT_EQ(screen.GetPixel(440, 300).Packed(), red.Packed()) << "one step on the root";
     EXPECT_EQ(screen.GetPixel(840, 300).Packed(), blue.Packed());
     EXPECT_LT(screen.GetPixel(639, 300).red, screen.GetPixel(540, 300).red) << "darker near the bisector";

@@ -73,12 +73,12 @@ protected:
     {
         // The expected pictures are rendered here, into a screen on SDL's dummy driver.
         UseDummyVideo();
-        screen.Init("expected", 1280, 720);
+        screen.Init("expected", pictureWidth, pictureHeight);
         screen.CreateBuffer();
         Start();
         // The pointer arrives before the first click, as a hand's does: SDL drops a click that
         // comes with the window's focus.
-        x.Move(window, 640, 360);
+        x.Move(window, centreX, centreY);
         x.Flush();
         Still();
     }
@@ -109,7 +109,7 @@ protected:
     ::testing::AssertionResult ColoursAreDraws(const std::vector<Pixel>& roots)
     {
         std::vector<uint32_t> picture = Still();
-        if (picture.size() != 1280 * 720)
+        if (picture.size() != size_t(pictureWidth * pictureHeight))
             return ::testing::AssertionFailure() << "the window is gone";
         for (time_t seed = spawned; seed <= shown; ++seed) {
             std::vector<int> d = ViewerDraws(unsigned(seed), 3 * roots.size());
@@ -117,7 +117,7 @@ protected:
                 return ::testing::AssertionFailure() << "the draws program gave " << d.size() << " draws";
             size_t same = 0;
             for (size_t i = 0; i < roots.size(); ++i)
-                same += picture[size_t(roots[i].first + roots[i].second * 1280)] ==
+                same += picture[size_t(roots[i].first + roots[i].second * pictureWidth)] ==
                         (CColor(d[3 * i + 2], d[3 * i + 1], d[3 * i], 255).Packed() & 0xFFFFFF);
             if (same == roots.size())
                 return ::testing::AssertionSuccess() << "seed " << seed;
@@ -130,11 +130,11 @@ protected:
         size_t differ = 0;
         for (int attempt = 0; attempt < 5; ++attempt) {
             std::vector<uint32_t> shown = Still();
-            if (shown.size() != 1280 * 720)
+            if (shown.size() != size_t(pictureWidth * pictureHeight))
                 return ::testing::AssertionFailure() << "the window is gone";
             std::vector<CColor> palette;
             for (Pixel r : roots)
-                palette.push_back(CColor(0xFF000000 | shown[size_t(r.first + r.second * 1280)]));
+                palette.push_back(CColor(0xFF000000 | shown[size_t(r.first + r.second * pictureWidth)]));
             palette.push_back(CColor(0, 0, 0, 255));
             PlaceRoots(roots);
             std::vector<uint32_t> expected = RenderPicture(palette);
@@ -147,8 +147,8 @@ protected:
             std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
             for (uint32_t& p : expected)
                 p &= 0xFFFFFF;
-            WritePpm(name + "-shown.ppm", shown, 1280, 720);
-            WritePpm(name + "-expected.ppm", expected, 1280, 720);
+            WritePpm(name + "-shown.ppm", shown, pictureWidth, pictureHeight);
+            WritePpm(name + "-expected.ppm", expected, pictureWidth, pictureHeight);
         }
         return ::testing::AssertionFailure() << differ << " pixels differ from the renderer's picture";
     }

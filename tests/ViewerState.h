@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Plane.h"
+#include "app/Geometry.h"
 #include "app/Renderer.h"
 #include "display/CScreen.h"
 #include "math/CPolynomial.h"
@@ -40,7 +40,7 @@ inline void PlaceRoots(const std::vector<Pixel>& pixels)
 // All 64 passes into the screen's buffer; the buffer as 0xAARRGGBB.
 inline std::vector<uint32_t> RenderPicture(const std::vector<CColor>& palette)
 {
-    for (int32_t pass = 0; pass < 64;)
+    for (int32_t pass = 0; pass < passCount;)
         PassStep(pass, palette);
     std::vector<uint32_t> out(size_t(screen.width) * size_t(screen.height));
     for (size_t i = 0; i < out.size(); ++i)
@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         UseDummyVideo();
-        screen.Init("test", 1280, 720);
+        screen.Init("test", pictureWidth, pictureHeight);
         screen.CreateBuffer();
         screen.Clear(CColor(0, 0, 0, 255));
     }

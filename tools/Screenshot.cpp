@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     x.RequestClose(window);
     int status = Wait(child, 20000);
     close(child.out);
-    if (!WritePpm(argv[1], pixels, 1280, 720)) {
+    if (!WritePpm(argv[1], pixels, pictureWidth, pictureHeight)) {
         perror(argv[1]);
         return 1;
     }

@@ -27,7 +27,7 @@ long ResidentKb(pid_t pid)
 // Clicks at random for the given time, keeping between 0 and 10 roots, then removes them all.
 void Session(XSession& x, XWindow window, std::mt19937& random, std::chrono::seconds length)
 {
-    std::uniform_int_distribution<int> px(0, 1279), py(0, 719), pause(30, 150);
+    std::uniform_int_distribution<int> px(0, pictureWidth - 1), py(0, pictureHeight - 1), pause(30, 150);
     int roots = 0;
     auto end = std::chrono::steady_clock::now() + length;
     while (std::chrono::steady_clock::now() < end) {

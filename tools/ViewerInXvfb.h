@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Geometry.h"
 #include "tests/Process.h"
 #include "tests/XSession.h"
 
@@ -20,7 +21,7 @@ inline XWindow StartViewer(XSession& x, Child& child, const std::vector<std::str
         fprintf(stderr, "the viewer's window did not appear\n");
         return 0;
     }
-    x.Move(window, 640, 360);
+    x.Move(window, centreX, centreY);
     x.Flush();
     return window;
 }
