@@ -5,7 +5,7 @@
 # (make icons does both).
 set -eu
 shot=build/icon-source.ppm
-./build/tests/screenshot "$shot"
+./build/tools/screenshot "$shot"
 for size in 48 64 128 256; do
     /usr/bin/convert "$shot" -crop 720x720+280+0 +repage -resize "${size}x${size}" \
         -strip "packaging/icons/zerolume-$size.png"

@@ -2,11 +2,11 @@
 # Installs into a temporary prefix and checks what lands there, validates the desktop entry and the
 # AppStream metadata, runs the installed viewer in Xvfb, then builds the Debian package, checks it
 # with dpkg-deb and lintian, and builds it again in a second build folder, which must give the same
-# bytes. Arguments: the source directory, the build directory and the viewer_tests binary.
+# bytes. Arguments: the source directory, the build directory and the viewer_smoke_tests binary.
 set -eu
 source=$1
 build=$2
-viewer_tests=$3
+smoke_tests=$3
 prefix=$(mktemp -d)
 second=$(mktemp -d)
 trap 'rm -rf "$prefix" "$second"' EXIT
@@ -28,10 +28,14 @@ actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 $actual"
 [ -x "$prefix/bin/zerolume" ] || fail "bin/zerolume is not executable"
 desktop="$prefix/share/applications/org.zerolume.Zerolume.desktop"
-grep -qx 'Categories=Education;Math;Graphics;' "$desktop" || fail "desktop entry categories"
+# One main category, so that menus list the viewer once; the validator's hints count as faults.
+grep -qx 'Categories=Education;Math;' "$desktop" || fail "desktop entry categories"
 grep -qx 'Exec=zerolume' "$desktop" || fail "desktop entry Exec"
 grep -qx 'Icon=zerolume' "$desktop" || fail "desktop entry Icon"
-desktop-file-validate "$desktop"
+report=$(desktop-file-validate "$desktop") || fail "desktop-file-validate:
+$report"
+[ -z "$report" ] || fail "desktop-file-validate:
+$report"
 
 # Software centres: no error and no warning (pedantic notes and hints are allowed).
 metainfo="$prefix/share/metainfo/org.zerolume.Zerolume.metainfo.xml"
@@ -55,8 +59,8 @@ for size in 48 64 128 256; do
         fail "icon of size $size"
 done
 
-# The installed binary, not the one in the build tree, opens its window and closes with status 0.
-ZEROLUME_VIEWER="$prefix/bin/zerolume" "$viewer_tests" --gtest_filter='Viewer.OpensA1280x720BlackWindowAndClosesOnRequest'
+# The installed binary, not the one in the build tree, passes the smoke tests.
+ZEROLUME_VIEWER="$prefix/bin/zerolume" "$smoke_tests" --gtest_brief=1
 
 (cd "$build" && cpack -G DEB > /dev/null)
 deb=$(ls "$build"/zerolume_*_*.deb)

@@ -2,26 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 namespace {
-
-TEST_F(Viewer, OpensA1280x720BlackWindowAndClosesOnRequest)
-{
-    Start();
-    int w = 0, h = 0;
-    x.Size(window, w, h);
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 720);
-    EXPECT_EQ(Close(), 0);
-}
-
-TEST_F(Viewer, SigtermEndsWithStatusZero)
-{
-    Start();
-    kill(child.pid, SIGTERM);
-    EXPECT_EQ(Finish(), 0);
-}
 
 TEST_F(Fractal, OneRootFillsTheWindow)
 {
@@ -61,17 +42,6 @@ TEST_F(Fractal, SeveralRootsWithBursts)
     Click({500, 250}, left);
     Click({820, 330}, left);
     EXPECT_TRUE(Shows({{100, 100}, {1180, 90}, {640, 600}, {500, 250}, {820, 330}}));
-    EXPECT_EQ(Close(), 0);
-}
-
-// The colours come from the C library's generator, seeded with the time, in the right channels.
-TEST_F(Fractal, RootColoursAreTheGeneratorsDraws)
-{
-    const std::vector<Pixel> roots{{320, 200}, {960, 480}};
-    for (Pixel r : roots)
-        Click(r, left);
-    EXPECT_TRUE(Shows(roots));
-    EXPECT_TRUE(ColoursAreDraws(roots));
     EXPECT_EQ(Close(), 0);
 }
 

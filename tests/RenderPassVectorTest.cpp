@@ -1,3 +1,4 @@
+#include "tests/Targets.h"
 #include "tests/ViewerState.h"
 
 #include <gtest/gtest.h>
@@ -6,17 +7,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
-#include <set>
 #include <string>
-#if HWY_ARCH_ARM_A64
-#include <sys/auxv.h>
-#endif
 
 namespace {
 
+// A CPU emulator runs about 50 times slower than the machine, so there only the sets marked
+// `emulated` run: the shortest and the longest loops over the coefficients, a derivative that
+// vanishes at a root, and pixels that run to the last step.
 struct RootSet {
     std::string name;
     std::vector<CComplex> roots;
+    bool emulated;
 };
 
 void PrintTo(const RootSet& s, std::ostream* out)
@@ -30,29 +31,24 @@ std::vector<RootSet> RootSets()
     std::uniform_int_distribution<int> px(0, pictureWidth - 1), py(0, pictureHeight - 1);
     std::vector<RootSet> sets;
     for (int degree = 1; degree <= 24; ++degree) {
-        RootSet s{"random of degree " + std::to_string(degree), {}};
+        RootSet s{"random of degree " + std::to_string(degree), {}, degree == 1 || degree == 24};
         for (int i = 0; i < degree; ++i)
             s.roots.push_back(PlanePoint(px(random), py(random)));
         sets.push_back(s);
     }
-    sets.push_back({"coincident", {PlanePoint(300, 200), PlanePoint(300, 200), PlanePoint(900, 500)}});
-    sets.push_back({"triple", {PlanePoint(640, 360), PlanePoint(640, 360), PlanePoint(640, 360)}});
-    sets.push_back({"symmetric about the middle column", {PlanePoint(440, 300), PlanePoint(840, 300)}});
-    sets.push_back({"symmetric, four", {PlanePoint(540, 100), PlanePoint(740, 100), PlanePoint(340, 600),
-                                        PlanePoint(940, 600)}});
-    sets.push_back({"window corners", {PlanePoint(0, 0), PlanePoint(1279, 0), PlanePoint(0, 719),
-                                       PlanePoint(1279, 719)}});
-    sets.push_back({"off the pixel grid and outside", {{0.123456789, -0.5}, {-3.5, 2.25}, {1e-3, 1e-3}}});
+    sets.push_back({"coincident", {PlanePoint(300, 200), PlanePoint(300, 200), PlanePoint(900, 500)}, true});
+    sets.push_back({"triple", {PlanePoint(640, 360), PlanePoint(640, 360), PlanePoint(640, 360)}, false});
+    sets.push_back({"symmetric about the middle column", {PlanePoint(440, 300), PlanePoint(840, 300)}, false});
+    sets.push_back({"symmetric, four",
+                    {PlanePoint(540, 100), PlanePoint(740, 100), PlanePoint(340, 600), PlanePoint(940, 600)}, false});
+    sets.push_back({"window corners",
+                    {PlanePoint(0, 0), PlanePoint(1279, 0), PlanePoint(0, 719), PlanePoint(1279, 719)}, false});
+    sets.push_back({"off the pixel grid and outside", {{0.123456789, -0.5}, {-3.5, 2.25}, {1e-3, 1e-3}}, true});
     // 0.0015 apart: a point can be within the tolerance of both, and the first one listed must win
     // even where the second is nearer.
-    sets.push_back({"a pair closer than the tolerance's diameter", {{0, 0}, {0.0015, 0}, PlanePoint(900, 500)}});
+    sets.push_back({"a pair closer than the tolerance's diameter", {{0, 0}, {0.0015, 0}, PlanePoint(900, 500)}, true});
 #ifdef ZEROLUME_EMULATED
-    // An emulator runs about 50 times slower than the machine: the shortest and the longest loops
-    // over the coefficients, a derivative that vanishes at a root, and pixels that run to the last step.
-    const std::set<std::string> kept{"random of degree 1", "random of degree 24", "coincident",
-                                     "off the pixel grid and outside", "a pair closer than the tolerance's diameter"};
-    sets.erase(std::remove_if(sets.begin(), sets.end(), [&](const RootSet& s) { return !kept.count(s.name); }),
-               sets.end());
+    sets.erase(std::remove_if(sets.begin(), sets.end(), [](const RootSet& s) { return !s.emulated; }), sets.end());
 #endif
     return sets;
 }
@@ -92,19 +88,6 @@ size_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
     return n;
 }
 
-bool IsScalar(int64_t target)
-{
-    return target == HWY_EMU128 || target == HWY_SCALAR;
-}
-
-std::string Names(const std::vector<int64_t>& targets)
-{
-    std::string names;
-    for (int64_t target : targets)
-        names += std::string(names.empty() ? "" : " ") + hwy::TargetName(target);
-    return names;
-}
-
 class FastPass : public ScreenTest {
 protected:
     void SetUp() override
@@ -133,30 +116,6 @@ protected:
         hwy::SetSupportedTargetsForTest(0);
     }
 };
-
-// The targets that the tables below run on, best first, as each architecture has them.
-TEST(FastPassTargets, AsThisArchitectureHasThem)
-{
-    std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
-    std::printf("vector pass targets on this CPU: %s\n", Names(targets).c_str());
-    ASSERT_FALSE(targets.empty());
-#if HWY_ARCH_X86_64
-    // Vector targets above the scalar one, which the build's baseline leaves as the last resort.
-    EXPECT_GE(targets.size(), 2u);
-    EXPECT_TRUE(IsScalar(targets.back())) << hwy::TargetName(targets.back());
-    EXPECT_EQ(std::count_if(targets.begin(), targets.end(), IsScalar), 1);
-#elif HWY_ARCH_ARM_A64
-    // NEON is the baseline, so there is no scalar target; SVE targets come where the CPU has SVE.
-    EXPECT_EQ(targets.back(), HWY_NEON) << hwy::TargetName(targets.back());
-    EXPECT_EQ(std::count_if(targets.begin(), targets.end(), IsScalar), 0);
-    const bool sve = getauxval(AT_HWCAP) & HWCAP_SVE;
-    EXPECT_EQ(targets.size() > 1, sve);
-#else
-    // Highway has no vector target here: the scalar pass alone.
-    EXPECT_EQ(targets.size(), 1u);
-    EXPECT_TRUE(IsScalar(targets[0])) << hwy::TargetName(targets[0]);
-#endif
-}
 
 // Left alone, the pass runs on the best target that both the CPU and the build have; a CPU with AVX2
 // gets AVX2 from every compiler the project builds with, GCC for Windows included. On arm64 Debian's

@@ -60,3 +60,27 @@ protected:
     }
     void TearDown() override { screen.Destroy(); }
 };
+
+// The renderer on a buffer that starts with a colour no pass writes, before any root is placed.
+const CColor sentinel(1, 2, 3, 4);
+const CColor red(255, 0, 0, 255), blue(0, 0, 255, 255), grey(128, 128, 128, 255), black(0, 0, 0, 255);
+
+class RenderPassTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        screen.Clear(sentinel);
+        PlaceRoots({});
+    }
+    // Which pixels hold something other than the sentinel.
+    std::vector<Pixel> Written()
+    {
+        std::vector<Pixel> out;
+        for (int y = 0; y < pictureHeight; ++y)
+            for (int x = 0; x < pictureWidth; ++x)
+                if (screen.GetPixel(x, y).Packed() != sentinel.Packed())
+                    out.push_back({x, y});
+        return out;
+    }
+};
