@@ -1,5 +1,5 @@
-# Thin front to CMake. Each target first makes sure that the Debian packages it needs are present:
-# as root it installs the missing ones, otherwise it prints the command that would and stops.
+# Thin front to CMake's presets. Each target first makes sure that the Debian packages it needs are
+# present: as root it installs the missing ones, otherwise it prints the commands that would and stops.
 
 # Building configures the tests too, so the viewer and its tests need the same packages.
 PACKAGES := cmake make g++ clang libclang-rt-14-dev \
@@ -14,29 +14,17 @@ WINDOWS_PACKAGES := $(PACKAGES) g++-mingw-w64-x86-64-posix wine wine64 googletes
 # s390x gets a root of its own from the main suite (build/s390x-root), for the security suite carries
 # no s390x packages and so no s390x C library that matches the host's.
 MULTIARCH := arm64 ppc64el
-CROSS := $(MULTIARCH) s390x
 CROSS_PACKAGES := $(PACKAGES) g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu \
                   qemu-user mmdebstrap \
                   $(foreach arch,$(MULTIARCH),libsdl2-dev:$(arch) libhwy-dev:$(arch) libgtest-dev:$(arch))
 S390X_ROOT_PACKAGES := libsdl2-dev,libhwy-dev,libgtest-dev,libc6-dev,libstdc++-12-dev
 CODENAME := $(shell . /etc/os-release && echo $$VERSION_CODENAME)
 
-JOBS := $(shell nproc)
+# Builds and test runs use every core.
+export CMAKE_BUILD_PARALLEL_LEVEL := $(shell nproc)
 
-define require
-	@missing=$$(for p in $(1); do \
-	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	    if [ "$$(id -u)" = 0 ]; then \
-	        apt-get -o DPkg::Lock::Timeout=600 update && DEBIAN_FRONTEND=noninteractive \
-	            apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $$missing; \
-	    else \
-	        echo "Missing Debian packages. Install them with:"; \
-	        echo "  sudo apt-get install" $$missing; \
-	        exit 1; \
-	    fi; \
-	fi
-endef
+# As root the missing packages are installed; otherwise the commands that would are printed.
+require = @sh cmake/require.sh $(1)
 
 .PHONY: all run test test-cross windows test-windows bench fuzz fuzz-merge memcheck soak package icons screenshot
 all: run
@@ -44,69 +32,46 @@ all: run
 run:
 	$(call require,$(PACKAGES))
 	cmake --preset default
-	cmake --build --preset default --target zerolume -j $(JOBS)
+	cmake --build --preset default --target zerolume
 	./build/zerolume
 
 # Every test in the normal build, then again with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the pinned pictures built with clang, then a short run of the fuzzer.
+# then the pictures built with clang, then a short run of the fuzzer.
 test:
 	$(call require,$(PACKAGES))
-	cmake --preset default
-	cmake --build --preset default -j $(JOBS)
-	ctest --preset default
-	cmake --preset asan
-	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan
-	cmake --preset clang
-	cmake --build --preset clang -j $(JOBS)
-	ctest --preset clang
-	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
-	ctest --preset fuzz
+	cmake --workflow --preset default
+	cmake --workflow --preset asan
+	cmake --workflow --preset clang
+	cmake --workflow --preset fuzz
 
-# The math, display and app suites built for arm64, ppc64el and s390x and run under qemu-user, then
-# the s390x viewer under qemu in Xvfb, driven by the native end-to-end tests.
+# The suites built for arm64, ppc64el and s390x and run under qemu-user, each printing the Highway
+# targets its vector tables ran on, then the s390x viewer under qemu in Xvfb, driven by the native
+# smoke tests.
 test-cross:
-	@for arch in $(MULTIARCH); do \
-	    dpkg --print-foreign-architectures | grep -qx $$arch && continue; \
-	    if [ "$$(id -u)" = 0 ]; then dpkg --add-architecture $$arch; \
-	    else echo "Add the architecture with: sudo dpkg --add-architecture $$arch"; exit 1; fi; \
-	done
 	$(call require,$(CROSS_PACKAGES))
 	mkdir -p build
 	test -d build/s390x-root || mmdebstrap --variant=extract --architectures=s390x \
 	    --include=$(S390X_ROOT_PACKAGES) $(CODENAME) build/s390x-root
-	cmake --preset default
-	cmake --build --preset default --target zerolume viewer_tests -j $(JOBS)
-	for arch in $(CROSS); do \
-	    cmake --preset $$arch && cmake --build --preset $$arch -j $(JOBS) || exit 1; \
-	done
-	for arch in $(CROSS); do ctest --preset $$arch -j $(JOBS) || exit 1; done
-	@echo "Highway targets of each emulated CPU, from the tests' logs (the vector tables skip where the scalar one is alone):"
-	@awk '/^[0-9]+\/[0-9]+ Test: /{name=$$2} /targets on this CPU/{split(FILENAME, p, "/"); print "  " p[2] ", " name ": " $$NF}' \
-	    FS=': ' $(foreach arch,$(CROSS),build/$(arch)/Testing/Temporary/LastTest.log)
-	ZEROLUME_VIEWER=$(CURDIR)/build/s390x/zerolume ZEROLUME_EMULATOR="qemu-s390x -L $(CURDIR)/build/s390x-root" \
-	    ctest --preset default -R '^(Viewer\.OpensA1280x720BlackWindowAndClosesOnRequest|Fractal\.RootColoursAreTheGeneratorsDraws)$$'
+	cmake --workflow --preset arm64
+	cmake --workflow --preset ppc64el
+	cmake --workflow --preset s390x
+	cmake --workflow --preset s390x-viewer
 
 # build/windows/zerolume-<version>-windows-x86_64.zip: zerolume.exe, one file linked statically, with
-# the README and the licence. SDL2, Highway and GoogleTest are built for Windows once, into
-# build/windows/deps, and reused after that.
+# a text for Windows users and the licence. SDL2, Highway and GoogleTest are built for Windows once,
+# into build/windows/deps, and reused after that.
 windows:
 	$(call require,$(WINDOWS_PACKAGES))
 	sh cmake/windows-deps.sh build/windows/deps cmake/toolchains/windows.cmake
-	cmake --preset windows
-	cmake --build --preset windows -j $(JOBS)
-	cd build/windows && cpack
+	cmake --workflow --preset windows
 
 # The Windows build's unit suites under Wine, then the Linux end-to-end tests driving its viewer
 # under Wine, each run with a Wine server of its own in the prefix build/windows/wine. The viewers
 # run one at a time: they share Wine's one desktop, whose one foreground window they would take
 # from each other, and a click that brings a window to the front is not a click for SDL.
 test-windows: windows
-	cmake --preset default
-	cmake --build --preset default --target viewer_tests -j $(JOBS)
-	tests/under-wine.sh build/windows/wine ctest --preset windows
-	tests/under-wine.sh build/windows/wine ctest --preset windows-viewer
+	tests/under-wine.sh build/windows/wine cmake --workflow --preset windows-tests
+	tests/under-wine.sh build/windows/wine cmake --workflow --preset windows-viewer
 
 # The click fuzzer for FUZZ_SECONDS, starting from the corpus in fuzz/corpus. New inputs go to
 # build/fuzz/found; `make fuzz-merge` folds the ones that add coverage into fuzz/corpus.
@@ -114,7 +79,7 @@ FUZZ_SECONDS ?= 300
 fuzz:
 	$(call require,$(PACKAGES))
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz
 	mkdir -p build/fuzz/found
 	./build/fuzz/fuzz/zerolume_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=512 -timeout=10 \
 	    build/fuzz/found fuzz/corpus
@@ -126,42 +91,42 @@ fuzz-merge:
 bench:
 	$(call require,$(PACKAGES))
 	cmake --preset default
-	cmake --build --preset default --target zerolume_bench -j $(JOBS)
+	cmake --build --preset default --target zerolume_bench
 	./build/bench/zerolume_bench
 
 # The viewer under valgrind's memcheck through a scripted session of clicks and a close.
 memcheck:
 	$(call require,$(PACKAGES) valgrind)
 	cmake --preset default
-	cmake --build --preset default --target memcheck -j $(JOBS)
-	./build/tests/memcheck
+	cmake --build --preset default --target memcheck
+	./build/tools/memcheck
 
 # Ten minutes of random clicks in the viewer, reporting its resident memory at the start and end.
 SOAK_SECONDS ?= 600
 soak:
 	$(call require,$(PACKAGES))
 	cmake --preset default
-	cmake --build --preset default --target soak -j $(JOBS)
-	./build/tests/soak $(SOAK_SECONDS)
+	cmake --build --preset default --target soak
+	./build/tools/soak $(SOAK_SECONDS)
 
 # The Debian package, build/zerolume_<version>_<arch>.deb.
 package:
 	$(call require,$(PACKAGES))
 	cmake --preset default
-	cmake --build --preset default -j $(JOBS)
+	cmake --build --preset default --target zerolume manual changelog
 	cd build && cpack -G DEB
 
 # The icons in packaging/icons, cut from a screenshot of the running viewer.
 icons:
 	$(call require,$(SCREENSHOT_PACKAGES))
 	cmake --preset default
-	cmake --build --preset default --target screenshot -j $(JOBS)
+	cmake --build --preset default --target screenshot
 	./packaging/make-icons.sh
 
 # docs/screenshot.png from the viewer's own window in a private Xvfb.
 screenshot:
 	$(call require,$(SCREENSHOT_PACKAGES))
 	cmake --preset default
-	cmake --build --preset default --target screenshot -j $(JOBS)
-	./build/tests/screenshot build/screenshot.ppm
+	cmake --build --preset default --target screenshot
+	./build/tools/screenshot build/screenshot.ppm
 	/usr/bin/convert build/screenshot.ppm docs/screenshot.png

@@ -20,11 +20,15 @@ stamp="$deps/built libsdl2 $sdl highway $hwy googletest $gtest"
 # The source index. If the machine has none, each Debian deb entry gets a deb-src twin with the same
 # options (keys included), checked by apt before it goes in beside the others.
 have_sources() { [ -n "$(apt-get indextargets 'Created-By: Sources' 'Origin: Debian')" ]; }
-# The release files name the origins, so the lists are brought up to date first.
-apt-get -o DPkg::Lock::Timeout=600 update
+# The release files name the origins, so as root the lists are brought up to date first.
+root=$([ "$(id -u)" = 0 ] && echo yes || true)
+[ -z "$root" ] || apt-get -o DPkg::Lock::Timeout=600 update
+work=$(mktemp -d)
+download=$(mktemp -d)
+trap 'rm -rf "$work" "$download"' EXIT
 if ! have_sources; then
-    trial=$(mktemp -d)
-    trap 'rm -rf "$trial"' EXIT
+    trial="$work/trial"
+    mkdir "$trial"
     apt-get indextargets 'Created-By: Packages' 'Origin: Debian' --format '$(SOURCESENTRY)' | sort -u |
         while IFS=: read -r file entry; do
             case $file in
@@ -41,6 +45,15 @@ if ! have_sources; then
         done
     for f in /etc/apt/sources.list.d/*; do ln -s "$f" "$trial/"; done
     apt-get -o Dir::Etc::SourceParts="$trial" indextargets > /dev/null
+    if [ -z "$root" ]; then
+        sudo=$(command -v sudo > /dev/null && echo "sudo " || true)
+        echo "The machine has no Debian source index. As root${sudo:+ (or with sudo)}, add one and update the lists:"
+        for f in "$trial"/zerolume-deb-src.*; do
+            [ ! -e "$f" ] || { cp "$f" "/tmp/${f##*/}"; echo "  ${sudo}cp /tmp/${f##*/} /etc/apt/sources.list.d/"; }
+        done
+        echo "  ${sudo}apt-get update"
+        exit 1
+    fi
     for f in "$trial"/zerolume-deb-src.*; do
         if [ -e "$f" ]; then
             mv "$f" /etc/apt/sources.list.d/
@@ -52,9 +65,11 @@ fi
 
 rm -rf "$deps"
 mkdir -p "$deps/src"
+# As root apt downloads as its own user, _apt, which must be able to write where it downloads.
+[ -z "$root" ] || ! id _apt > /dev/null 2>&1 || chown _apt "$download"
+(cd "$download" && apt-get source --download-only "libsdl2=$sdl" "highway=$hwy")
 cd "$deps/src"
-apt-get source --download-only "libsdl2=$sdl" "highway=$hwy"
-for dsc in *.dsc; do
+for dsc in "$download"/*.dsc; do
     dpkg-source --no-check -x "$dsc" > /dev/null
 done
 
