@@ -16,7 +16,7 @@ zip="$build/zerolume-$version-windows-x86_64.zip"
 listed=$(cmake -E tar tf "$zip" | LC_ALL=C sort | tr '\n' ' ')
 [ "$listed" = "LICENSE.txt README.txt zerolume.exe " ] || fail "the zip holds: $listed"
 (cd "$unpacked" && cmake -E tar xf "$zip")
-cmp "$unpacked/README.txt" "$source/README.md" || fail "README.txt is not the README"
+cmp "$unpacked/README.txt" "$source/packaging/README-windows.txt" || fail "README.txt is not the Windows users' README"
 cmp "$unpacked/LICENSE.txt" "$source/LICENSE" || fail "LICENSE.txt is not the licence"
 
 status=0
