@@ -254,7 +254,7 @@ private:
         next[2 * lanes - 1] = product.im;
         if (lastSize < 0)
             Group<Stage::prologue>();
-        else
+        else if constexpr (k == longestTail) // a shorter tail leaves no front, so one group
             Group<Stage::steadyState>();
         lastSize = size;
         std::swap(next, last);
