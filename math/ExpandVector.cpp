@@ -3,15 +3,35 @@
 // negated root, rounded as CComplex rounds, and each coefficient adds its products in lexicographic
 // order. What changes is the schedule.
 //
-// The roots are split into a head and a tail of the last `k`. Every subset is a head subset H
-// followed by a tail subset T, and coefficient c receives the products of the subsets of size c
-// head by head, the heads in post-order (children before their parent), and within one head in the
-// lexicographic order of T. So the work falls into blocks, one per head, that a coefficient meets
-// one after the other. The vector unit computes the blocks of two consecutive heads at once, one
-// head per complex lane, since their tails take the same factors in the same order: X with the lane
-// root after the head, then X. The products go to a buffer, and are added lane by lane,
-// interleaved with the products of the next two heads; each sum is one chain of additions, so
-// the sums take turns in proportion to their number of products.
+// Words, each used in one sense only:
+//   lane       one complex number of a vector: two in a vector of 256 bits or more, else one
+//   tail       the last k roots, k = min(8, the roots but the lane root); its schedule is fixed at
+//              compile time
+//   lane root  with two lanes, the root just before the tail; with one lane there is none
+//   front      the roots before the lane root and the tail
+//   suffix     a subset of the tail; the 2^k suffixes are numbered in lexicographic order, 0 the empty
+//              one
+//   prefix     a subset of the roots before the tail: every subset is a prefix followed by a suffix
+//   block      one prefix's products with each suffix
+//   group      the prefixes computed at once, one per lane: for a subset X of the front (the group's
+//              front subset), X with the lane root in the first lane and X in the second
+//   step       one addition of the last group's products and, every `lanes` steps, one product of
+//              the current group
+//
+// Coefficient c receives the products of size c block by block, the prefixes in post-order (children
+// before their parent), and within a block in the order of the suffixes. X with the lane root is X's
+// last child and has none of its own, so a group's prefixes are neighbours in that order, and their
+// blocks take the same factors in the same order: one vector computes both.
+//
+// For example, with roots a b c d e in two lanes, if the longest tail were 2: d e are the tail, c the
+// lane root, a b the front. The suffixes are {}, d, de, e, and the groups, in post-order, (abc, ab),
+// (ac, a), (bc, b), (c, {}). Coefficient 3 meets the blocks abc, ab, ac, a, bc, b, c and takes from
+// them abc; abd abe; acd ace; ade; bcd bce; bde; cde: the lexicographic order.
+//
+// Each group's products go to a buffer and are added while the next group's are made, a software
+// pipeline: the prologue makes the first group's products, the steady state makes a group's products
+// while it adds the last group's, and the epilogue adds the last group's. Each sum is one chain of
+// additions, so the sums take turns in proportion to their number of products.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "math/ExpandVector.cpp"
@@ -50,45 +70,42 @@ constexpr size_t lanes = HWY_MAX_BYTES >= 32 ? 2 : 1;
 constexpr size_t width = 2 * lanes; // doubles per vector
 constexpr int laneRoots = lanes == 2 ? 1 : 0;
 
-// The longest tail: 2^8 products per head, a buffer of a few kilobytes.
+// The longest tail: 2^8 products per block, buffers of a few kilobytes.
 const int longestTail = 8;
 
-// a * b for a complex number in each pair of lanes and a negated root b, given as (b.re, b.re)
-// and (-b.im, b.im) in every pair: x + y * -z is x - y * z in IEEE arithmetic, so each lane rounds
+// a * b for a complex number a in each lane and a negated root b, given as (b.re, b.re) and
+// (-b.im, b.im) in every lane: x + y * -z is x - y * z in IEEE arithmetic, so each lane rounds
 // exactly as CComplex's (a.re b.re - a.im b.im, a.im b.re + a.re b.im).
 HWY_INLINE V Times(D d, hn::VecArg<V> a, hn::VecArg<V> re, hn::VecArg<V> im)
 {
     return hn::Add(hn::Mul(a, re), hn::Mul(hn::Reverse2(d, a), im));
 }
 
-// The order of the work for a tail of k roots, fixed at compile time. Tail subsets are numbered in
-// depth-first (lexicographic) order, 0 being the empty one. Each lane holds a head: with two lanes,
-// a head X and the lane root h after it, the first lane X + {h} and the second X, which come one
-// after the other in post-order.
+// The schedule for a tail of k roots, fixed at compile time.
 template <int k>
 struct CPlan {
-    static const int nodes = 1 << k;
-    static const int coefficients = k + laneRoots + 1; // the sums one group of heads touches
+    static const int suffixes = 1 << k;
+    static const int coefficients = k + laneRoots + 1; // the sums one group touches
     struct CProduct {
-        int node, parent, root; // node = parent times the root's factor
+        int suffix, parent, root; // suffix = parent with the tail root `root` added
     };
     struct CAddition {
-        int node, lane, coefficient; // relative to the size of the last lane's head
+        int suffix, lane, coefficient; // coefficient relative to the size of the group's front subset
     };
-    int size[nodes] = {};
-    int parent[nodes] = {};
-    int root[nodes] = {};
-    CProduct products[nodes > 1 ? nodes - 1 : 1] = {}; // by root, so that each root's factor is loaded once
-    CAddition additions[nodes * lanes] = {}; // each sum's in its order, the sums spread evenly
+    int size[suffixes] = {};
+    int parent[suffixes] = {};
+    int root[suffixes] = {};
+    CProduct products[suffixes > 1 ? suffixes - 1 : 1] = {}; // by root, so that each root's factor is loaded once
+    CAddition additions[suffixes * lanes] = {}; // each sum's in its order, the sums spread evenly
 
-    constexpr int Number(int node, int nodeSize, int first)
+    constexpr int Number(int suffix, int suffixSize, int first)
     {
-        size[node] = nodeSize;
-        int next = node + 1;
+        size[suffix] = suffixSize;
+        int next = suffix + 1;
         for (int j = first; j < k; ++j) {
-            parent[next] = node;
+            parent[next] = suffix;
             root[next] = j;
-            next = Number(next, nodeSize + 1, j + 1);
+            next = Number(next, suffixSize + 1, j + 1);
         }
         return next;
     }
@@ -98,18 +115,18 @@ struct CPlan {
         Number(0, 0, 0);
         int n = 0;
         for (int r = 0; r < k; ++r)
-            for (int node = 1; node < nodes; ++node)
-                if (root[node] == r)
-                    products[n++] = {node, parent[node], root[node]};
-        // Coefficient c takes the first lane's products of size c - laneRoots, then the second
-        // lane's of size c. Each sum's additions form one chain, so they are spread evenly over the
-        // group: the next addition is that of the sum furthest behind its share.
+            for (int suffix = 1; suffix < suffixes; ++suffix)
+                if (root[suffix] == r)
+                    products[n++] = {suffix, parent[suffix], root[suffix]};
+        // Coefficient c takes the first lane's products with suffixes of size c - laneRoots, then the
+        // second lane's of size c. Each sum's additions form one chain, so they are spread evenly over
+        // the steps: the next addition is that of the sum furthest behind its share.
         int count[coefficients] = {};
-        for (int node = 0; node < nodes; ++node)
+        for (int suffix = 0; suffix < suffixes; ++suffix)
             for (int lane = 0; lane < int(lanes); ++lane)
-                ++count[size[node] + (lane == 0 ? laneRoots : 0)];
+                ++count[size[suffix] + (lane == 0 ? laneRoots : 0)];
         int taken[coefficients] = {};
-        for (int added = 0; added < nodes * int(lanes); ++added) {
+        for (int added = 0; added < suffixes * int(lanes); ++added) {
             int c = -1;
             for (int i = 0; i < coefficients; ++i)
                 if (taken[i] < count[i] && (c < 0 || (2 * taken[i] + 1) * count[c] < (2 * taken[c] + 1) * count[i]))
@@ -117,9 +134,9 @@ struct CPlan {
             int seen = 0;
             for (int lane = 0; lane < int(lanes); ++lane) {
                 int want = c - (lane == 0 ? laneRoots : 0);
-                for (int node = 0; node < nodes; ++node)
-                    if (size[node] == want && seen++ == taken[c]) {
-                        additions[added] = {node, lane, c};
+                for (int suffix = 0; suffix < suffixes; ++suffix)
+                    if (size[suffix] == want && seen++ == taken[c]) {
+                        additions[added] = {suffix, lane, c};
                         lane = int(lanes);
                         break;
                     }
@@ -134,9 +151,14 @@ struct CSchedule {
     static constexpr CPlan<k> plan{};
 };
 
-// What the steps of one group work on. The products are read through `parents`, the same buffer
-// as `next` but not known to be: the compiler then reloads a parent from memory rather than keep it
-// in a register and spill it to the stack beside the copy in the buffer.
+// The stages of the software pipeline. In the steady state a group's products are made while the
+// last group's are added, so that the multiplications fill the time the sums wait for one another;
+// the prologue only makes the first group's products, and the epilogue only adds the last group's.
+enum class Stage { prologue, steadyState, epilogue };
+
+// What the steps of a group work on. The products are read through `parents`, the same buffer as
+// `next` but not known to be: the compiler then reloads a parent from memory rather than keep it in a
+// register and spill it to the stack beside the copy in the buffer.
 struct CWork {
     const double* factors;
     double* next;
@@ -146,56 +168,54 @@ struct CWork {
     V re, im; // the factor of the products' current root
 };
 
-// One step: an addition of the last group and, every `lanes` steps, a product of the next.
-template <int k, bool walk, bool add, size_t at>
+// One step: an addition of the last group and, every `lanes` steps, a product of the current one.
+template <int k, Stage stage, size_t at>
 HWY_INLINE void Step(D d, CWork& w)
 {
     constexpr const CPlan<k>& plan = CSchedule<k>::plan;
-    if constexpr (add) {
+    if constexpr (stage != Stage::prologue) {
         constexpr auto a = plan.additions[at];
-        w.sum[a.coefficient] = hn::Add(w.sum[a.coefficient], hn::LoadU(D2(), w.last + width * a.node + 2 * a.lane));
+        w.sum[a.coefficient] = hn::Add(w.sum[a.coefficient], hn::LoadU(D2(), w.last + width * a.suffix + 2 * a.lane));
     }
-    if constexpr (walk && at % lanes == 0 && at / lanes < CPlan<k>::nodes - 1) {
+    if constexpr (stage != Stage::epilogue && at % lanes == 0 && at / lanes < CPlan<k>::suffixes - 1) {
         constexpr auto p = plan.products[at / lanes];
         if constexpr (at == 0 || plan.products[at / lanes - 1].root != p.root) {
             w.re = hn::Load(d, w.factors + 2 * width * p.root);
             w.im = hn::Load(d, w.factors + 2 * width * p.root + width);
         }
-        hn::Store(Times(d, hn::Load(d, w.parents + width * p.parent), w.re, w.im), d, w.next + width * p.node);
+        hn::Store(Times(d, hn::Load(d, w.parents + width * p.parent), w.re, w.im), d, w.next + width * p.suffix);
     }
 }
 
-// Alternates the products of the next group with the additions of the last, so that the
-// multiplications fill the time the sums wait for one another; in blocks of 64 steps, since
-// compilers limit the length of a fold.
-const size_t block = 64;
+// The steps in chunks of 64, since compilers limit the length of a fold.
+const size_t chunk = 64;
 
-template <int k, bool walk, bool add, size_t first, size_t... at>
-HWY_INLINE void Block(D d, CWork& w, std::index_sequence<at...>)
+template <int k, Stage stage, size_t first, size_t... at>
+HWY_INLINE void Chunk(D d, CWork& w, std::index_sequence<at...>)
 {
-    (Step<k, walk, add, first + at>(d, w), ...);
+    (Step<k, stage, first + at>(d, w), ...);
 }
 
-template <int k, bool walk, bool add, size_t... blocks>
-HWY_INLINE void Steps(D d, CWork& w, std::index_sequence<blocks...>)
+template <int k, Stage stage, size_t... chunks>
+HWY_INLINE void Steps(D d, CWork& w, std::index_sequence<chunks...>)
 {
-    constexpr size_t length = CPlan<k>::nodes * lanes;
-    (Block<k, walk, add, blocks * block>(d, w, std::make_index_sequence<HWY_MIN(block, length - blocks * block)>()),
+    constexpr size_t length = CPlan<k>::suffixes * lanes;
+    (Chunk<k, stage, chunks * chunk>(d, w, std::make_index_sequence<HWY_MIN(chunk, length - chunks * chunk)>()),
      ...);
 }
 
-// The heads in post-order, a group of `lanes` at a time, and for each group its tail blocks.
+// The groups in post-order of their front subsets, and for each group its blocks.
 template <int k>
 class CBlocks {
 public:
     CBlocks(const std::vector<CComplex>& roots, std::vector<double>& sums)
-        : roots(roots), sums(sums), head(int(roots.size()) - k - laneRoots),
+        : roots(roots), sums(sums), front(int(roots.size()) - k - laneRoots),
           factors(hwy::AllocateAligned<double>(2 * width * k + 1)),
           buffers(hwy::AllocateAligned<double>(2 * (width << k)))
     {
         const size_t n = width;
         for (int j = 0; j < k; ++j) {
-            CComplex r = roots[size_t(head + laneRoots + j)];
+            CComplex r = roots[size_t(front + laneRoots + j)];
             for (size_t i = 0; i < n; i += 2) {
                 factors[2 * n * size_t(j) + i] = -r.re;
                 factors[2 * n * size_t(j) + i + 1] = -r.re;
@@ -207,55 +227,55 @@ public:
 
     void Run()
     {
-        Heads(CComplex(1, 0), 0, 0);
-        Group<false, true>(); // the last group's additions
+        Walk(CComplex(1, 0), 0, 0);
+        Group<Stage::epilogue>();
     }
 
 private:
     const std::vector<CComplex>& roots;
     std::vector<double>& sums; // (re, im) of each coefficient
-    const int head;            // roots before the lane roots and the tail
-    // Per tail root b, (b.re, b.re) and (-b.im, b.im) in every pair of lanes.
+    const int front;           // the number of front roots
+    // Per tail root b, (b.re, b.re) and (-b.im, b.im) in every lane.
     hwy::AlignedFreeUniquePtr<double[]> factors;
     hwy::AlignedFreeUniquePtr<double[]> buffers; // two, used in turn
-    double* next = buffers.get();
-    double* last = buffers.get() + (width << k);
-    int lastSize = -1; // size of the last group's head, -1 before the first
+    double* next = buffers.get();                // the current group's products
+    double* last = buffers.get() + (width << k); // the last group's
+    int lastSize = -1; // size of the last group's front subset, -1 before the first group
 
-    // Post-order over the head: each subset's children first, then the subset itself.
-    void Heads(CComplex product, int size, int first)
+    // Post-order over the front subsets: each subset's children first, then the subset's own group.
+    void Walk(CComplex product, int size, int first)
     {
-        for (int j = first; j < head; ++j)
-            Heads(product * -roots[size_t(j)], size + 1, j + 1);
-        CComplex ahead = laneRoots ? product * -roots[size_t(head)] : product;
-        next[0] = ahead.re;
-        next[1] = ahead.im;
+        for (int j = first; j < front; ++j)
+            Walk(product * -roots[size_t(j)], size + 1, j + 1);
+        CComplex withLaneRoot = laneRoots ? product * -roots[size_t(front)] : product;
+        next[0] = withLaneRoot.re;
+        next[1] = withLaneRoot.im;
         next[2 * lanes - 2] = product.re;
         next[2 * lanes - 1] = product.im;
         if (lastSize < 0)
-            Group<true, false>();
-        else
-            Group<true, true>();
+            Group<Stage::prologue>();
+        else if constexpr (k == longestTail) // a shorter tail leaves no front, so one group
+            Group<Stage::steadyState>();
         lastSize = size;
         std::swap(next, last);
     }
 
-    template <bool walk, bool add>
+    template <Stage stage>
     void Group()
     {
         const D2 d2;
         const int count = CPlan<k>::coefficients;
         V2 sum[count];
         double* first = sums.data() + 2 * size_t(lastSize < 0 ? 0 : lastSize);
-        if (add)
+        if (stage != Stage::prologue)
             for (int i = 0; i < count; ++i)
                 sum[i] = hn::LoadU(d2, first + 2 * i);
-        constexpr size_t blocks = (CPlan<k>::nodes * lanes + block - 1) / block;
+        constexpr size_t chunks = (CPlan<k>::suffixes * lanes + chunk - 1) / chunk;
         const D d;
         CWork w{factors.get(), next, next, last, sum, hn::Zero(d), hn::Zero(d)};
         asm("" : "+r"(w.parents));
-        Steps<k, walk, add>(d, w, std::make_index_sequence<blocks>());
-        if (add)
+        Steps<k, stage>(d, w, std::make_index_sequence<chunks>());
+        if (stage != Stage::prologue)
             for (int i = 0; i < count; ++i)
                 hn::StoreU(sum[i], d2, first + 2 * i);
     }
