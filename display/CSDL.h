@@ -9,6 +9,8 @@ public:
     void Init(Uint32 flags);
     void SetHint(const char* name, const char* value);
     SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
+    void SetWindowMinimumSize(SDL_Window* window, int w, int h);
+    void SetWindowMaximumSize(SDL_Window* window, int w, int h);
     void DestroyWindow(SDL_Window* window);
     SDL_Renderer* CreateRenderer(SDL_Window* window, int index, Uint32 flags);
     void DestroyRenderer(SDL_Renderer* renderer);
