@@ -17,6 +17,7 @@ public:
     void Quit();
     void Delay(Uint32 ms);
     int PollEvent(SDL_Event* event);
+    void CheckDisplay(SDL_Window* window);
     void SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
     void RenderClear(SDL_Renderer* renderer);
     void RenderPresent(SDL_Renderer* renderer);

@@ -39,6 +39,9 @@ void CScreen::CreateBuffer()
 
 void CScreen::Destroy()
 {
+    // The frame loop ends on a quit event, which is also how SDL reports a lost display: that is a
+    // failure, not a close, and nothing is left to tear down on a display that has gone.
+    sdl.CheckDisplay(window);
     if (pixels) {
         delete[] pixels;
         sdl.DestroyTexture(texture);
