@@ -17,38 +17,7 @@ gtest=$(dpkg-query -W -f '${Version}' googletest)
 stamp="$deps/built libsdl2 $sdl highway $hwy googletest $gtest"
 [ -e "$stamp" ] && exit 0
 
-# The source index. If the machine has none, each Debian deb entry gets a deb-src twin with the same
-# options (keys included), checked by apt before it goes in beside the others.
-have_sources() { [ -n "$(apt-get indextargets 'Created-By: Sources' 'Origin: Debian')" ]; }
-# The release files name the origins, so the lists are brought up to date first.
-apt-get -o DPkg::Lock::Timeout=600 update
-if ! have_sources; then
-    trial=$(mktemp -d)
-    trap 'rm -rf "$trial"' EXIT
-    apt-get indextargets 'Created-By: Packages' 'Origin: Debian' --format '$(SOURCESENTRY)' | sort -u |
-        while IFS=: read -r file entry; do
-            case $file in
-            *.sources) # the entry-th stanza, comments aside
-                awk -v n="$entry" 'BEGIN { RS = ""; ORS = "\n\n" }
-                    { body = ""; count = split($0, lines, "\n")
-                      for (i = 1; i <= count; i++) if (lines[i] !~ /^#/) body = body lines[i] "\n"
-                      if (body != "" && ++k == n) { sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src", body)
-                                                    sub(/^\n/, "", body); printf "%s\n", body } }' "$file" \
-                    >> "$trial/zerolume-deb-src.sources" ;;
-            *) # the entry-th line
-                sed -n "${entry}s/^deb\([[:space:]]\)/deb-src\1/p" "$file" >> "$trial/zerolume-deb-src.list" ;;
-            esac
-        done
-    for f in /etc/apt/sources.list.d/*; do ln -s "$f" "$trial/"; done
-    apt-get -o Dir::Etc::SourceParts="$trial" indextargets > /dev/null
-    for f in "$trial"/zerolume-deb-src.*; do
-        if [ -e "$f" ]; then
-            mv "$f" /etc/apt/sources.list.d/
-            echo "added /etc/apt/sources.list.d/${f##*/}"
-        fi
-    done
-    apt-get -o DPkg::Lock::Timeout=600 update
-fi
+sh "$(dirname "$0")/debian-sources.sh"
 
 rm -rf "$deps"
 mkdir -p "$deps/src"
