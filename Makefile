@@ -104,7 +104,7 @@ windows:
 # from each other, and a click that brings a window to the front is not a click for SDL.
 test-windows: windows
 	cmake --preset default
-	cmake --build --preset default --target viewer_tests -j $(JOBS)
+	cmake --build --preset default --target viewer_tests storm_tests -j $(JOBS)
 	tests/under-wine.sh build/windows/wine ctest --preset windows
 	tests/under-wine.sh build/windows/wine ctest --preset windows-viewer
 

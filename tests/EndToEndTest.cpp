@@ -10,9 +10,9 @@ TEST_F(Viewer, OpensA1280x720BlackWindowAndClosesOnRequest)
 {
     Start();
     int w = 0, h = 0;
-    x.Size(window, w, h);
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 720);
+    session->Size(w, h);
+    EXPECT_EQ(w, pictureWidth);
+    EXPECT_EQ(h, pictureHeight);
     EXPECT_EQ(Close(), 0);
 }
 
@@ -21,6 +21,25 @@ TEST_F(Viewer, SigtermEndsWithStatusZero)
     Start();
     kill(child.pid, SIGTERM);
     EXPECT_EQ(Finish(), 0);
+}
+
+// A display server that goes away under the viewer is a failure, not a close: the viewer ends at
+// once with status 1. Over Wayland it says so in its one line; Xlib ends an X client itself, with
+// its own words on standard error.
+TEST_F(Viewer, LosingTheDisplayEndsWithStatusOne)
+{
+    Start();
+    session->KillServer();
+    EXPECT_EQ(Wait(child, 10000), 1);
+    std::string out = ReadAll(child.out);
+    if (session->Wayland()) {
+        const std::string prefix = "Error in CSDL::CheckDisplay : ";
+        EXPECT_EQ(out.rfind(prefix, 0), 0u) << out;
+        EXPECT_GT(out.size(), prefix.size() + 1) << "SDL's error text follows";
+        EXPECT_EQ(out.find('\n'), out.size() - 1) << "exactly one line: " << out;
+    } else {
+        EXPECT_EQ(out, "");
+    }
 }
 
 TEST_F(Fractal, OneRootFillsTheWindow)
@@ -43,20 +62,20 @@ TEST_F(Fractal, SeveralRootsWithBursts)
     Click({100, 100}, left);
     Click({1180, 90}, left);
     // One burst: the press latches the root; the motion and release after it change nothing.
-    std::vector<uint32_t> before = x.Capture(window);
-    x.Move(window, 640, 600);
-    x.Button(left, true);
+    std::vector<uint32_t> before = session->Capture();
+    session->Move(640, 600);
+    session->Button(left, true);
     for (int i = 1; i <= 20; ++i)
-        x.Move(window, 640 + 10 * i, 600 - 5 * i);
-    x.Button(left, false);
-    x.Flush();
-    EXPECT_TRUE(x.Changes(window, before, 30000));
+        session->Move(640 + 10 * i, 600 - 5 * i);
+    session->Button(left, false);
+    session->Flush();
+    EXPECT_TRUE(session->Changes(before, 30000));
     Still();
     // Another: a click and a removal, which cancel out whether or not they share a poll.
-    x.Click(window, 300, 500, left);
-    x.Click(window, 300, 500, right);
-    x.Click(window, 10, 10, middle);
-    x.Flush();
+    session->Click(300, 500, left);
+    session->Click(300, 500, right);
+    session->Click(10, 10, middle);
+    session->Flush();
     Still();
     Click({500, 250}, left);
     Click({820, 330}, left);
@@ -100,8 +119,8 @@ TEST_F(Fractal, ClosingWhilePassesArePendingEndsCleanly)
 {
     for (int i = 0; i < 6; ++i)
         Click({150 + 180 * i, 200 + 60 * i}, left);
-    x.Click(window, 640, 100, left);
-    x.Flush();
+    session->Click(640, 100, left);
+    session->Flush();
     EXPECT_EQ(Close(), 0);
 }
 
