@@ -64,6 +64,21 @@ test:
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz
 
+# The end-to-end viewer tests once in each Wayland session, which the tests start themselves: sway and
+# mutter with the viewer on Wayland, and mutter's XWayland (docs/wayland.md). sway's virtual pointer
+# is the tests' own client, its protocol taken from Debian's wlroots source package; grim reads sway's
+# screen back. mutter takes input and sends its screen through its D-Bus APIs (python3-dbus), the
+# frames through PipeWire to GStreamer; libdecor's title bar is only a Recommends of SDL's.
+WAYLAND_PACKAGES := $(PACKAGES) sway grim libwayland-bin mutter xwayland libdecor-0-plugin-1-cairo \
+                    dbus-daemon pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools python3-dbus python3-gi
+.PHONY: test-wayland
+test-wayland:
+	$(call require,$(WAYLAND_PACKAGES))
+	sh cmake/wlroots-protocols.sh build/wlroots-protocols
+	cmake --preset default
+	cmake --build --preset default --target zerolume viewer_tests storm_tests virtual_pointer -j $(JOBS)
+	for session in sway mutter mutter-xwayland; do ctest --preset $$session || exit 1; done
+
 # The math, display and app suites built for arm64, ppc64el and s390x and run under qemu-user, then
 # the s390x viewer under qemu in Xvfb, driven by the native end-to-end tests.
 test-cross:
