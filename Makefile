@@ -26,7 +26,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(shell nproc)
 # As root the missing packages are installed; otherwise the commands that would are printed.
 require = @sh cmake/require.sh $(1)
 
-.PHONY: all run test test-cross windows test-windows bench fuzz fuzz-merge memcheck soak package icons screenshot
+.PHONY: all run test test-wayland test-cross windows test-windows bench fuzz fuzz-merge memcheck soak package icons screenshot
 all: run
 
 run:
@@ -43,6 +43,20 @@ test:
 	cmake --workflow --preset asan
 	cmake --workflow --preset clang
 	cmake --workflow --preset fuzz
+
+# The end-to-end viewer tests once in each Wayland session, which the tests start themselves: sway and
+# mutter with the viewer on Wayland, and mutter's XWayland (docs/platforms.md). sway's virtual pointer
+# is the tests' own client, its protocol taken from Debian's wlroots source package; grim reads sway's
+# screen back. mutter takes input and sends its screen through its D-Bus APIs (python3-dbus), the
+# frames through PipeWire to GStreamer; libdecor's title bar is only a Recommends of SDL's.
+WAYLAND_PACKAGES := $(PACKAGES) sway grim libwayland-bin mutter xwayland libdecor-0-plugin-1-cairo \
+                    dbus-daemon pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools python3-dbus python3-gi
+test-wayland:
+	$(call require,$(WAYLAND_PACKAGES))
+	sh cmake/wlroots-protocols.sh build/wlroots-protocols
+	cmake --workflow --preset sway
+	cmake --workflow --preset mutter
+	cmake --workflow --preset mutter-xwayland
 
 # The suites built for arm64, ppc64el and s390x and run under qemu-user, each printing the Highway
 # targets its vector tables ran on, then the s390x viewer under qemu in Xvfb, driven by the native

@@ -17,51 +17,10 @@ gtest=$(dpkg-query -W -f '${Version}' googletest)
 stamp="$deps/built libsdl2 $sdl highway $hwy googletest $gtest"
 [ -e "$stamp" ] && exit 0
 
-# The source index. If the machine has none, each Debian deb entry gets a deb-src twin with the same
-# options (keys included), checked by apt before it goes in beside the others.
-have_sources() { [ -n "$(apt-get indextargets 'Created-By: Sources' 'Origin: Debian')" ]; }
-# The release files name the origins, so as root the lists are brought up to date first.
+sh "$(dirname "$0")/debian-sources.sh"
 root=$([ "$(id -u)" = 0 ] && echo yes || true)
-[ -z "$root" ] || apt-get -o DPkg::Lock::Timeout=600 update
-work=$(mktemp -d)
 download=$(mktemp -d)
-trap 'rm -rf "$work" "$download"' EXIT
-if ! have_sources; then
-    trial="$work/trial"
-    mkdir "$trial"
-    apt-get indextargets 'Created-By: Packages' 'Origin: Debian' --format '$(SOURCESENTRY)' | sort -u |
-        while IFS=: read -r file entry; do
-            case $file in
-            *.sources) # the entry-th stanza, comments aside
-                awk -v n="$entry" 'BEGIN { RS = ""; ORS = "\n\n" }
-                    { body = ""; count = split($0, lines, "\n")
-                      for (i = 1; i <= count; i++) if (lines[i] !~ /^#/) body = body lines[i] "\n"
-                      if (body != "" && ++k == n) { sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src", body)
-                                                    sub(/^\n/, "", body); printf "%s\n", body } }' "$file" \
-                    >> "$trial/zerolume-deb-src.sources" ;;
-            *) # the entry-th line
-                sed -n "${entry}s/^deb\([[:space:]]\)/deb-src\1/p" "$file" >> "$trial/zerolume-deb-src.list" ;;
-            esac
-        done
-    for f in /etc/apt/sources.list.d/*; do ln -s "$f" "$trial/"; done
-    apt-get -o Dir::Etc::SourceParts="$trial" indextargets > /dev/null
-    if [ -z "$root" ]; then
-        sudo=$(command -v sudo > /dev/null && echo "sudo " || true)
-        echo "The machine has no Debian source index. As root${sudo:+ (or with sudo)}, add one and update the lists:"
-        for f in "$trial"/zerolume-deb-src.*; do
-            [ ! -e "$f" ] || { cp "$f" "/tmp/${f##*/}"; echo "  ${sudo}cp /tmp/${f##*/} /etc/apt/sources.list.d/"; }
-        done
-        echo "  ${sudo}apt-get update"
-        exit 1
-    fi
-    for f in "$trial"/zerolume-deb-src.*; do
-        if [ -e "$f" ]; then
-            mv "$f" /etc/apt/sources.list.d/
-            echo "added /etc/apt/sources.list.d/${f##*/}"
-        fi
-    done
-    apt-get -o DPkg::Lock::Timeout=600 update
-fi
+trap 'rm -rf "$download"' EXIT
 
 rm -rf "$deps"
 mkdir -p "$deps/src"

@@ -1,5 +1,10 @@
 #include "display/CSDL.h"
 
+#ifdef SDL_VIDEO_DRIVER_WAYLAND
+#include <SDL_syswm.h>
+#include <wayland-client.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +53,16 @@ SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, Ui
     return window;
 }
 
+void CSDL::SetWindowMinimumSize(SDL_Window* window, int w, int h)
+{
+    SDL_SetWindowMinimumSize(window, w, h);
+}
+
+void CSDL::SetWindowMaximumSize(SDL_Window* window, int w, int h)
+{
+    SDL_SetWindowMaximumSize(window, w, h);
+}
+
 void CSDL::DestroyWindow(SDL_Window* window)
 {
     SDL_DestroyWindow(window);
@@ -79,6 +94,23 @@ void CSDL::Delay(Uint32 ms)
 int CSDL::PollEvent(SDL_Event* event)
 {
     return SDL_PollEvent(event);
+}
+
+// SDL's Wayland driver reports a failed dispatch, a compositor gone for instance, as a plain quit
+// event; the connection's own error state tells that apart from a close. (Xlib ends the process
+// itself when it loses its X server.)
+void CSDL::CheckDisplay([[maybe_unused]] SDL_Window* window)
+{
+#ifdef SDL_VIDEO_DRIVER_WAYLAND
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
+        return;
+    if (int error = wl_display_get_error(info.info.wl.display)) {
+        SDL_SetError("The connection to the Wayland display was lost: %s", strerror(error));
+        Error("CSDL::CheckDisplay");
+    }
+#endif
 }
 
 void CSDL::SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a)

@@ -9,12 +9,15 @@ public:
     void Init(Uint32 flags);
     void SetHint(const char* name, const char* value);
     SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
+    void SetWindowMinimumSize(SDL_Window* window, int w, int h);
+    void SetWindowMaximumSize(SDL_Window* window, int w, int h);
     void DestroyWindow(SDL_Window* window);
     SDL_Renderer* CreateRenderer(SDL_Window* window, int index, Uint32 flags);
     void DestroyRenderer(SDL_Renderer* renderer);
     void Quit();
     void Delay(Uint32 ms);
     int PollEvent(SDL_Event* event);
+    void CheckDisplay(SDL_Window* window);
     void SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
     void RenderClear(SDL_Renderer* renderer);
     void RenderPresent(SDL_Renderer* renderer);

@@ -11,6 +11,11 @@ void CScreen::Init(const char* title, int32_t w, int32_t h)
     height = h;
     window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
                               SDL_WINDOW_SHOWN);
+    // Not resizable is a wish that some window systems leave to the compositor: SDL's Wayland driver
+    // gives such a window no size limits, and a tiling compositor then stretches it over a tile.
+    // Limits of exactly its size keep it as it is everywhere.
+    sdl.SetWindowMinimumSize(window, w, h);
+    sdl.SetWindowMaximumSize(window, w, h);
 #if SDL_BYTEORDER == SDL_BIG_ENDIAN
     // On X11 SDL's GL renderers, and its software one while it shows frames through a GL texture,
     // end in Mesa's software path, which sends a big-endian client's pixels to the X server unmarked:
@@ -34,6 +39,9 @@ void CScreen::CreateBuffer()
 
 void CScreen::Destroy()
 {
+    // The frame loop ends on a quit event, which is also how SDL reports a lost display: that is a
+    // failure, not a close, and nothing is left to tear down on a display that has gone.
+    sdl.CheckDisplay(window);
     if (pixels) {
         delete[] pixels;
         sdl.DestroyTexture(texture);

@@ -24,20 +24,20 @@ TEST_F(Fractal, SeveralRootsWithBursts)
     Click({100, 100}, left);
     Click({1180, 90}, left);
     // One burst: the press latches the root; the motion and release after it change nothing.
-    std::vector<uint32_t> before = x.Capture(window);
-    x.Move(window, 640, 600);
-    x.Button(left, true);
+    std::vector<uint32_t> before = session->Capture();
+    session->Move(640, 600);
+    session->Button(left, true);
     for (int i = 1; i <= 20; ++i)
-        x.Move(window, 640 + 10 * i, 600 - 5 * i);
-    x.Button(left, false);
-    x.Flush();
-    EXPECT_TRUE(x.Changes(window, before, 30000));
+        session->Move(640 + 10 * i, 600 - 5 * i);
+    session->Button(left, false);
+    session->Flush();
+    EXPECT_TRUE(session->Changes(before, 30000));
     Still();
     // Another: a click and a removal, which cancel out whether or not they share a poll.
-    x.Click(window, 300, 500, left);
-    x.Click(window, 300, 500, right);
-    x.Click(window, 10, 10, middle);
-    x.Flush();
+    session->Click(300, 500, left);
+    session->Click(300, 500, right);
+    session->Click(10, 10, middle);
+    session->Flush();
     Still();
     Click({500, 250}, left);
     Click({820, 330}, left);
@@ -70,8 +70,8 @@ TEST_F(Fractal, ClosingWhilePassesArePendingEndsCleanly)
 {
     for (int i = 0; i < 6; ++i)
         Click({150 + 180 * i, 200 + 60 * i}, left);
-    x.Click(window, 640, 100, left);
-    x.Flush();
+    session->Click(640, 100, left);
+    session->Flush();
     EXPECT_EQ(Close(), 0);
 }
 

@@ -1,10 +1,17 @@
 #include "tests/Process.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
 #include <sstream>
+#include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -29,11 +36,29 @@ static std::vector<std::string> Command(const std::vector<std::string>& argv)
     return words;
 }
 
+static bool Named(const char* entry, const std::vector<std::string>& env)
+{
+    for (const std::string& e : env)
+        if (strncmp(entry, e.c_str(), e.find('=') + 1) == 0)
+            return true;
+    return false;
+}
+
+static std::vector<char*> Pointers(const std::vector<std::string>& strings)
+{
+    std::vector<char*> out;
+    for (const std::string& s : strings)
+        out.push_back(const_cast<char*>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
 Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env)
 {
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e)
-        if (strncmp(*e, "SDL_", 4) != 0 && strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+        if (strncmp(*e, "SDL_", 4) != 0 && strncmp(*e, "DISPLAY=", 8) != 0 &&
+            strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 && !Named(*e, env))
             vars.push_back(*e);
     vars.insert(vars.end(), env.begin(), env.end());
 #if defined(__SANITIZE_ADDRESS__) && defined(MESA_SWRAST_DRIVER)
@@ -42,14 +67,8 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     vars.push_back("LD_PRELOAD=" MESA_SWRAST_DRIVER);
 #endif
 
-    std::vector<char*> cargv, cenv;
     std::vector<std::string> command = Command(argv);
-    for (const std::string& a : command)
-        cargv.push_back(const_cast<char*>(a.c_str()));
-    cargv.push_back(nullptr);
-    for (const std::string& v : vars)
-        cenv.push_back(const_cast<char*>(v.c_str()));
-    cenv.push_back(nullptr);
+    std::vector<char*> cargv = Pointers(command), cenv = Pointers(vars);
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -94,6 +113,168 @@ int Wait(Child& child, int timeoutMs)
         timespec tick{0, 10 * 1000 * 1000};
         nanosleep(&tick, nullptr);
     }
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Whether the file descriptor has something to read (or its end) before the deadline.
+static bool Readable(int fd, Clock::time_point deadline)
+{
+    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    pollfd p{fd, POLLIN, 0};
+    return left > 0 && poll(&p, 1, left) > 0;
+}
+
+std::string ReadLine(int fd, int timeoutMs)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string line;
+    for (char c; Readable(fd, deadline) && read(fd, &c, 1) == 1;) {
+        if (c == '\n')
+            return line;
+        line += c;
+    }
+    return {};
+}
+
+std::string Output(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutMs)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    Child child = Spawn(argv, env);
+    std::string out;
+    char chunk[65536];
+    ssize_t n;
+    while (Readable(child.out, deadline) && (n = read(child.out, chunk, sizeof chunk)) > 0)
+        out.append(chunk, size_t(n));
+    close(child.out);
+    Wait(child, 1000);
+    return out;
+}
+
+TempDir::TempDir(const std::string& prefix)
+{
+    std::string pattern = "/tmp/" + prefix + "XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp " + pattern);
+    path = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string FindFile(const std::string& folder, const std::string& prefix)
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        std::string name = entry.path().filename();
+        if (name.rfind(prefix, 0) == 0 && name.find(".lock") == std::string::npos)
+            return name;
+    }
+    return {};
+}
+
+std::string Tail(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string all = text.str();
+    return all.size() > 2000 ? all.substr(all.size() - 2000) : all;
+}
+
+void RemoveXDisplays(pid_t server)
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored)) {
+        std::string name = entry.path().filename();
+        if (name.rfind(".X", 0) != 0 || name.size() < 7 || name.compare(name.size() - 5, 5, "-lock") != 0)
+            continue;
+        std::ifstream lock(entry.path());
+        pid_t holder = 0;
+        if (lock >> holder && holder == server) {
+            std::filesystem::remove("/tmp/.X11-unix/X" + name.substr(2, name.size() - 7), ignored);
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+}
+
+void Send(int fd, const std::string& text)
+{
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
+ProcessGroup::Helper ProcessGroup::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                         const Options& options)
+{
+    int in[2] = {-1, -1}, out[2] = {-1, -1};
+    if ((options.input && pipe2(in, O_CLOEXEC) != 0) || (options.output && pipe2(out, O_CLOEXEC) != 0))
+        return {};
+    // A helper that has gone is a failed test, not a reason for the test program to die of SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    std::vector<char*> cargv = Pointers(argv), cenv = Pointers(env);
+    int log = open(options.log.empty() ? "/dev/null" : options.log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    passwd* user = options.user ? getpwuid(options.user) : nullptr;
+    Helper helper;
+    helper.pid = fork();
+    if (helper.pid == 0) {
+        setpgid(0, group);
+        dup2(options.input ? in[0] : open("/dev/null", O_RDONLY | O_CLOEXEC), 0);
+        dup2(options.output ? out[1] : log, 1);
+        dup2(log, 2);
+        if (user && (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0))
+            _exit(126);
+        // After the change of user, which clears it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        execvpe(cargv[0], cargv.data(), cenv.data());
+        _exit(127);
+    }
+    close(log);
+    // Set here too, so that the next helper can join the group whichever runs first.
+    setpgid(helper.pid, group);
+    if (group == 0)
+        group = helper.pid;
+    members.push_back(helper.pid);
+    if (options.input) {
+        close(in[0]);
+        helper.in = in[1];
+        fds.push_back(in[1]);
+    }
+    if (options.output) {
+        close(out[1]);
+        helper.out = out[0];
+        fds.push_back(out[0]);
+    }
+    return helper;
+}
+
+// SIGTERM first, so that a server can take its sockets and lock files with it; SIGKILL for whatever
+// is still there a second later.
+ProcessGroup::~ProcessGroup()
+{
+    for (int fd : fds)
+        close(fd);
+    if (group == 0)
+        return;
+    kill(-group, SIGTERM);
+    for (int waited = 0; waited < 1000 && kill(-group, 0) == 0; waited += 10) {
+        for (pid_t& pid : members)
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid)
+                pid = -1;
+        timespec tick{0, 10 * 1000 * 1000};
+        nanosleep(&tick, nullptr);
+    }
+    kill(-group, SIGKILL);
+    for (pid_t pid : members)
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
 }
 
 Outcome RunViewer(const std::vector<std::string>& args, const std::vector<std::string>& env, int timeoutMs)

@@ -58,6 +58,14 @@ TEST_F(CScreenTest, InitSetsSizeAndCreatesNoBuffer)
     EXPECT_EQ(h, H);
     EXPECT_STREQ(SDL_GetWindowTitle(s.window), "test");
     EXPECT_FALSE(SDL_GetWindowFlags(s.window) & SDL_WINDOW_RESIZABLE);
+    // Not resizable as a compositor sees it too: limits of the window's own size.
+    int minW = 0, minH = 0, maxW = 0, maxH = 0;
+    SDL_GetWindowMinimumSize(s.window, &minW, &minH);
+    SDL_GetWindowMaximumSize(s.window, &maxW, &maxH);
+    EXPECT_EQ(minW, W);
+    EXPECT_EQ(minH, H);
+    EXPECT_EQ(maxW, W);
+    EXPECT_EQ(maxH, H);
 }
 
 TEST_F(CScreenTest, ClearWithoutBufferDrawsThroughTheRenderer)

@@ -11,9 +11,9 @@ TEST_F(Viewer, OpensA1280x720BlackWindowAndClosesOnRequest)
 {
     Start();
     int w = 0, h = 0;
-    x.Size(window, w, h);
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 720);
+    session->Size(w, h);
+    EXPECT_EQ(w, pictureWidth);
+    EXPECT_EQ(h, pictureHeight);
     EXPECT_EQ(Close(), 0);
 }
 

@@ -8,26 +8,26 @@ namespace {
 
 // Pointer events that never edit, wherever the polls split them: motion inside and outside the
 // window, middle presses and releases, and releases of all three buttons.
-void Burst(XSession& x, XWindow window, std::mt19937& random, int count)
+void Burst(DisplaySession& session, std::mt19937& random, int count)
 {
     std::uniform_int_distribution<int> px(-100, 1500), py(-100, 850), kind(0, 9);
     bool middleDown = false;
     for (int i = 0; i < count; ++i) {
         switch (kind(random)) {
         case 0:
-            x.Button(middle, middleDown = !middleDown);
+            session.Button(middle, middleDown = !middleDown);
             break;
         case 1:
-            x.Button(unsigned(1 + random() % 3), false);
+            session.Button(unsigned(1 + random() % 3), false);
             break;
         default:
-            x.Move(window, px(random), py(random));
+            session.Move(px(random), py(random));
             break;
         }
     }
     if (middleDown)
-        x.Button(middle, false);
-    x.Flush();
+        session.Button(middle, false);
+    session.Flush();
 }
 
 class Storm : public Fractal {};
@@ -43,11 +43,11 @@ TEST_F(Storm, HundredThousandPointerEventsChangeNothingButTheClicks)
                   {{420, 420}, left}, {{1000, 380}, left}};
     std::vector<Pixel> roots;
     for (const auto& click : clicks) {
-        Burst(x, window, random, 10000);
+        Burst(*session, random, 10000);
         // The pointer comes back into the window and rests before the click, as a hand's does:
         // SDL drops a click that comes with the window's focus.
-        x.Move(window, click.at.first, click.at.second);
-        x.Flush();
+        session->Move(click.at.first, click.at.second);
+        session->Flush();
         std::vector<uint32_t> before = Still();
         // Each click shows after its burst: the viewer has drained the burst and presents again.
         EXPECT_NE(Click(click.at, click.button), before) << "no new frame after the burst";

@@ -1,33 +1,33 @@
 #pragma once
 
+#include "tests/DisplaySession.h"
 #include "tests/Process.h"
 #include "tests/ViewerState.h"
-#include "tests/XSession.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-// The viewer started in a private X server, as a user starts it.
+// The viewer started in a display session of its own (ZEROLUME_SESSION), as a user starts it.
 class Viewer : public ::testing::Test {
 protected:
-    XSession x;
+    std::unique_ptr<DisplaySession> session = StartSession();
     Child child;
-    XWindow window = 0;
     // The viewer seeds its generator with the time, somewhere between these two.
     time_t spawned = 0, shown = 0;
 
     void Start()
     {
         spawned = time(nullptr);
-        child = Spawn({viewer, "--junk", "-x", "42", "ünïcode"}, {x.DisplayVar()});
-        window = x.FindWindowShowing("Zerolume", 0x000000, 20000);
+        child = Spawn({viewer, "--junk", "-x", "42", "ünïcode"}, session->Environment());
+        bool found = session->FindWindowShowing(0x000000, 20000);
         shown = time(nullptr);
-        ASSERT_NE(window, 0u) << "no black window titled Zerolume";
+        ASSERT_TRUE(found) << "no black window titled Zerolume";
     }
     void TearDown() override
     {
@@ -39,22 +39,21 @@ protected:
     // Waits for the end and returns the exit status; the viewer must have printed nothing.
     int Finish()
     {
-        std::string out = ReadAll(child.out);
         int status = Wait(child, 20000);
-        EXPECT_EQ(out, "");
+        EXPECT_EQ(ReadAll(child.out), "");
         return status;
     }
-    // Closes the window as a window manager would and returns the exit status.
+    // Closes the window as its user would and returns the exit status.
     int Close()
     {
-        x.RequestClose(window);
+        session->Close();
         return Finish();
     }
     // Polls the window until every pixel is black, or the timeout passes.
     bool BecomesBlack(int timeoutMs)
     {
         for (int waited = 0; waited <= timeoutMs; waited += 50) {
-            std::vector<uint32_t> pixels = x.Capture(window);
+            std::vector<uint32_t> pixels = session->Capture();
             if (std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p == 0; }))
                 return true;
             usleep(50 * 1000);
@@ -78,8 +77,8 @@ protected:
         Start();
         // The pointer arrives before the first click, as a hand's does: SDL drops a click that
         // comes with the window's focus.
-        x.Move(window, centreX, centreY);
-        x.Flush();
+        session->Move(centreX, centreY);
+        session->Flush();
         Still();
     }
     void TearDown() override
@@ -88,17 +87,17 @@ protected:
         screen.Destroy();
     }
 
-    std::vector<uint32_t> Still() { return x.Settled(window); }
+    std::vector<uint32_t> Still() { return session->Settled(); }
 
     // Clicks and returns the picture once it has settled. A click that edits is first waited for
     // until it shows, so that a slow frame cannot merge it with the next click into one poll.
     std::vector<uint32_t> Click(Pixel p, unsigned button, bool edits = true)
     {
-        std::vector<uint32_t> before = x.Capture(window);
-        x.Click(window, p.first, p.second, button);
-        x.Flush();
+        std::vector<uint32_t> before = session->Capture();
+        session->Click(p.first, p.second, button);
+        session->Flush();
         if (edits) {
-            EXPECT_TRUE(x.Changes(window, before, 30000))
+            EXPECT_TRUE(session->Changes(before, 30000))
                 << "the click at " << p.first << ", " << p.second << " did not show";
         }
         return Still();

@@ -6,25 +6,14 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
-
-void SleepMs(int ms)
-{
-    timespec t{ms / 1000, (ms % 1000) * 1000000L};
-    nanosleep(&t, nullptr);
-}
 
 Window FindIn(Display* d, Window w, const char* title)
 {
@@ -107,80 +96,38 @@ XSession::~XSession()
     close(notify);
 }
 
-XWindow XSession::FindWindowShowing(const char* title, uint32_t rgb, int timeoutMs)
+bool XSession::Locate(uint32_t)
 {
-    for (int waited = 0; waited <= timeoutMs; waited += 50) {
-        if (Window w = FindIn(display, DefaultRootWindow(display), title)) {
-            std::vector<uint32_t> pixels = Capture(w);
-            if (!pixels.empty() && std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == rgb; }))
-                return w;
-        }
-        SleepMs(50);
-    }
-    return 0;
-}
-
-void XSession::Size(XWindow w, int& width, int& height)
-{
+    found = display ? FindIn(display, DefaultRootWindow(display), "Zerolume") : 0;
+    if (!found)
+        return false;
     XWindowAttributes a{};
-    XGetWindowAttributes(display, w, &a);
-    width = a.width;
-    height = a.height;
+    Window child;
+    XGetWindowAttributes(display, found, &a);
+    XTranslateCoordinates(display, found, DefaultRootWindow(display), 0, 0, &window.x, &window.y, &child);
+    window.width = a.width;
+    window.height = a.height;
+    return true;
 }
 
-std::vector<uint32_t> XSession::Capture(XWindow w)
+std::vector<uint32_t> XSession::Capture()
 {
-    int width, height;
-    Size(w, width, height);
-    XImage* image = XGetImage(display, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!display || !found)
+        return {};
+    XImage* image = XGetImage(display, found, 0, 0, unsigned(window.width), unsigned(window.height), AllPlanes, ZPixmap);
     if (!image)
         return {};
-    std::vector<uint32_t> out(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            out[size_t(x) + size_t(y) * size_t(width)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+    std::vector<uint32_t> out(size_t(window.width) * size_t(window.height));
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x)
+            out[size_t(x) + size_t(y) * size_t(window.width)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
     XDestroyImage(image);
     return out;
 }
 
-std::vector<uint32_t> XSession::Settled(XWindow w)
+void XSession::Move(int x, int y)
 {
-    using Clock = std::chrono::steady_clock;
-    // Under an emulator a frame, with its image sent over the connection, takes up to about a second.
-    const int slower = emulator ? 5 : 1;
-    std::vector<uint32_t> last = Capture(w);
-    auto since = Clock::now(), start = since;
-    while (Clock::now() - since < slower * std::chrono::milliseconds(600) &&
-           Clock::now() - start < slower * std::chrono::seconds(60)) {
-        SleepMs(50);
-        std::vector<uint32_t> now = Capture(w);
-        if (now != last) {
-            last = now;
-            since = Clock::now();
-        }
-    }
-    return last;
-}
-
-bool XSession::Changes(XWindow w, const std::vector<uint32_t>& before, int timeoutMs)
-{
-    for (int waited = 0; waited <= timeoutMs; waited += 20) {
-        if (Capture(w) != before)
-            return true;
-        SleepMs(20);
-    }
-    return false;
-}
-
-void XSession::Move(XWindow w, int x, int y)
-{
-    // Nothing moves the window, so its place on the screen is looked up once.
-    if (w != placed) {
-        Window child;
-        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &originX, &originY, &child);
-        placed = w;
-    }
-    XTestFakeMotionEvent(display, DefaultScreen(display), originX + x, originY + y, CurrentTime);
+    XTestFakeMotionEvent(display, DefaultScreen(display), window.x + x, window.y + y, CurrentTime);
 }
 
 void XSession::Button(unsigned button, bool down)
@@ -188,40 +135,31 @@ void XSession::Button(unsigned button, bool down)
     XTestFakeButtonEvent(display, button, down, CurrentTime);
 }
 
-void XSession::Click(XWindow w, int x, int y, unsigned button)
-{
-    Move(w, x, y);
-    Button(button, true);
-    Button(button, false);
-}
-
 void XSession::Flush()
 {
     XSync(display, False);
 }
 
-void XSession::RequestClose(XWindow w)
+void XSession::Close()
 {
     XEvent e{};
     e.xclient.type = ClientMessage;
-    e.xclient.window = w;
+    e.xclient.window = found;
     e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
     e.xclient.format = 32;
     e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, w, False, NoEventMask, &e);
+    XSendEvent(display, found, False, NoEventMask, &e);
     XSync(display, False);
 }
 
-bool WritePpm(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height)
+// Our own connection goes first: Xlib would end this program too on losing it.
+void XSession::KillServer()
 {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    fprintf(f, "P6\n%d %d\n255\n", width, height);
-    for (uint32_t p : pixels) {
-        unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-        fwrite(rgb, 1, 3, f);
-    }
-    return fclose(f) == 0;
+    XCloseDisplay(display);
+    display = nullptr;
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    RemoveXDisplays(server);
+    server = -1;
 }

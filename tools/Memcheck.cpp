@@ -13,12 +13,12 @@ int main()
     XSession x;
     Child child;
     // Mesa unloads its GL driver at exit; kept loaded, what its globals hold stays reachable.
-    XWindow window = StartViewer(x, child,
+    bool started = StartViewer(x, child,
                                  {"/usr/bin/valgrind", "--error-exitcode=99", "--leak-check=full",
                                   "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
                                   "--child-silent-after-fork=yes", "--suppressions=" VALGRIND_SUPPRESSIONS, viewer},
                                  {"LD_PRELOAD=" MESA_SWRAST_DRIVER}, 300000);
-    if (!window)
+    if (!started)
         return 1;
     printf("window shown; clicking\n");
     fflush(stdout);
@@ -30,11 +30,11 @@ int main()
     } clicks[] = {{300, 200, 1}, {900, 500, 1}, {600, 650, 1}, {10, 10, 3}, {1100, 120, 1},
                   {0, 0, 3},     {0, 0, 3},     {0, 0, 3},     {0, 0, 3},   {640, 360, 1}};
     for (const auto& c : clicks) {
-        x.Click(window, c.x, c.y, c.button);
+        x.Click(c.x, c.y, c.button);
         x.Flush();
         sleep(3);
     }
-    x.RequestClose(window);
+    x.Close();
     printf("close requested\n");
     fflush(stdout);
     int status = Wait(child, 300000);

@@ -14,18 +14,18 @@ int main(int argc, char** argv)
     }
     XSession x;
     Child child;
-    XWindow window = StartViewer(x, child, {viewer}, {}, 20000);
-    if (!window)
+    bool started = StartViewer(x, child, {viewer}, {}, 20000);
+    if (!started)
         return 1;
-    x.Settled(window);
+    x.Settled();
     const int roots[][2] = {{640, 150}, {410, 330}, {880, 330}, {500, 590}, {790, 590}, {645, 420}};
     for (const auto& r : roots) {
-        x.Click(window, r[0], r[1], 1);
+        x.Click(r[0], r[1], 1);
         x.Flush();
-        x.Settled(window);
+        x.Settled();
     }
-    std::vector<uint32_t> pixels = x.Settled(window);
-    x.RequestClose(window);
+    std::vector<uint32_t> pixels = x.Settled();
+    x.Close();
     int status = Wait(child, 20000);
     close(child.out);
     if (!WritePpm(argv[1], pixels, pictureWidth, pictureHeight)) {

@@ -25,24 +25,24 @@ long ResidentKb(pid_t pid)
 }
 
 // Clicks at random for the given time, keeping between 0 and 10 roots, then removes them all.
-void Session(XSession& x, XWindow window, std::mt19937& random, std::chrono::seconds length)
+void Session(XSession& x, std::mt19937& random, std::chrono::seconds length)
 {
     std::uniform_int_distribution<int> px(0, pictureWidth - 1), py(0, pictureHeight - 1), pause(30, 150);
     int roots = 0;
     auto end = std::chrono::steady_clock::now() + length;
     while (std::chrono::steady_clock::now() < end) {
         bool add = roots == 0 || (roots < 10 && random() % 3 != 0);
-        x.Click(window, px(random), py(random), add ? 1 : 3);
+        x.Click(px(random), py(random), add ? 1 : 3);
         x.Flush();
         roots += add ? 1 : -1;
         usleep(useconds_t(pause(random)) * 1000);
     }
     for (; roots > 0; --roots) {
-        x.Click(window, 10, 10, 3);
+        x.Click(10, 10, 3);
         x.Flush();
         usleep(100 * 1000);
     }
-    x.Settled(window);
+    x.Settled();
 }
 
 } // namespace
@@ -52,20 +52,20 @@ int main(int argc, char** argv)
     long seconds = argc > 1 ? std::atol(argv[1]) : 600;
     XSession x;
     Child child;
-    XWindow window = StartViewer(x, child, {viewer}, {}, 20000);
-    if (!window)
+    bool started = StartViewer(x, child, {viewer}, {}, 20000);
+    if (!started)
         return 1;
     std::mt19937 random(11);
 
-    Session(x, window, random, std::chrono::seconds(30));
+    Session(x, random, std::chrono::seconds(30));
     long start = ResidentKb(child.pid);
     printf("resident after a 30 s warm-up: %ld kB\n", start);
     fflush(stdout);
-    Session(x, window, random, std::chrono::seconds(seconds));
+    Session(x, random, std::chrono::seconds(seconds));
     long end = ResidentKb(child.pid);
     printf("resident after %ld s more:      %ld kB (%+ld kB)\n", seconds, end, end - start);
 
-    x.RequestClose(window);
+    x.Close();
     int status = Wait(child, 20000);
     close(child.out);
     printf("viewer ended with status %d\n", status);

@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-// Starts the command (the viewer, or something that runs it) in the X session and returns the
-// viewer's window once it shows its first black frame, with the pointer already inside it, since
-// SDL drops a click that comes with the focus. 0 if the window did not appear in time.
-inline XWindow StartViewer(XSession& x, Child& child, const std::vector<std::string>& argv,
-                           std::vector<std::string> env, int timeoutMs)
+// Starts the command (the viewer, or something that runs it) in the X session and waits until the
+// viewer's window shows its first black frame, then puts the pointer inside it, since SDL drops a
+// click that comes with the focus. False if the window did not appear in time.
+inline bool StartViewer(XSession& x, Child& child, const std::vector<std::string>& argv,
+                        std::vector<std::string> env, int timeoutMs)
 {
-    env.push_back(x.DisplayVar());
+    for (const std::string& e : x.Environment())
+        env.push_back(e);
     child = Spawn(argv, env);
-    XWindow window = x.FindWindowShowing("Zerolume", 0x000000, timeoutMs);
-    if (!window) {
+    if (!x.FindWindowShowing(0x000000, timeoutMs)) {
         fprintf(stderr, "the viewer's window did not appear\n");
-        return 0;
+        return false;
     }
-    x.Move(window, centreX, centreY);
+    x.Move(centreX, centreY);
     x.Flush();
-    return window;
+    return true;
 }
