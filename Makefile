@@ -20,6 +20,13 @@ CROSS_PACKAGES := $(PACKAGES) g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g+
                   $(foreach arch,$(MULTIARCH),libsdl2-dev:$(arch) libhwy-dev:$(arch) libgtest-dev:$(arch))
 S390X_ROOT_PACKAGES := libsdl2-dev,libhwy-dev,libgtest-dev,libc6-dev,libstdc++-12-dev
 CODENAME := $(shell . /etc/os-release && echo $$VERSION_CODENAME)
+# The browser build: Debian's emscripten with binaryen, node to run what it builds, Debian's Python
+# (emscripten's own scripts, and the end-to-end tests with Pillow) and Chromium; SDL2, Highway,
+# GoogleTest and Google Benchmark built from Debian's sources (dpkg-source unpacks them), with Ninja.
+WEB_PACKAGES := $(PACKAGES) emscripten binaryen nodejs node-acorn python3 googletest ninja-build
+WEB_TEST_PACKAGES := $(WEB_PACKAGES) chromium python3-pil
+# Emscripten's scripts with Debian's Python, whichever python3 comes first on the PATH.
+export EMSDK_PYTHON := /usr/bin/python3
 
 JOBS := $(shell nproc)
 
@@ -38,7 +45,7 @@ define require
 	fi
 endef
 
-.PHONY: all run test test-cross windows test-windows bench fuzz fuzz-merge memcheck soak package icons screenshot
+.PHONY: all run test test-cross windows test-windows web serve-web test-web bench-web bench fuzz fuzz-merge memcheck soak package icons screenshot
 all: run
 
 run:
@@ -107,6 +114,29 @@ test-windows: windows
 	cmake --build --preset default --target viewer_tests -j $(JOBS)
 	tests/under-wine.sh build/windows/wine ctest --preset windows
 	tests/under-wine.sh build/windows/wine ctest --preset windows-viewer
+
+# build/web: the page index.html with zerolume.js and zerolume.wasm, a folder that any web server can
+# serve, and build/web/zerolume-<version>-web.zip of it with the README and the licence. The libraries
+# are built for the browser once, into build/web/deps, and reused after that.
+web:
+	$(call require,$(WEB_PACKAGES))
+	sh cmake/web-deps.sh build/web/deps cmake/toolchains/web.cmake
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+	cd build/web && cpack
+
+# build/web on 127.0.0.1, on a port that is free; the address to open is printed.
+serve-web: web
+	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build/web 0
+
+# The browser build's unit suites under node, then its viewer in headless Chromium, driven by the
+# native build's tests labelled web (tests/web).
+test-web: web
+	$(call require,$(WEB_TEST_PACKAGES))
+	ctest --preset web
+	cmake --preset default
+	cmake --build --preset default --target reference_picture -j $(JOBS)
+	ctest --preset web-viewer
 
 # The click fuzzer for FUZZ_SECONDS, starting from the corpus in fuzz/corpus. New inputs go to
 # build/fuzz/found; `make fuzz-merge` folds the ones that add coverage into fuzz/corpus.
