@@ -56,6 +56,7 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix="zerolume-chromium-")
         self.next_id = 0
         self.events = []
+        self.answers = {}
         self.buffer = b""
         to_browser, self.commands = os.pipe()
         self.replies, from_browser = os.pipe()
@@ -122,16 +123,19 @@ class Browser:
         return self.next_id
 
     def wait(self, id, timeout=30):
-        """The reply to command `id`; events that come before it are kept in `events`."""
+        """The reply to command `id`. Replies to other commands and events that come before it are
+        kept, in `answers` and `events`."""
         deadline = time.monotonic() + timeout
-        while True:
+        while id not in self.answers:
             message = self._read(deadline)
-            if message.get("id") == id:
-                if "error" in message:
-                    raise RuntimeError("%s" % message["error"])
-                return message.get("result", {})
-            if "method" in message:
+            if "id" in message:
+                self.answers[message["id"]] = message
+            elif "method" in message:
                 self.events.append(message)
+        message = self.answers.pop(id)
+        if "error" in message:
+            raise RuntimeError("%s" % message["error"])
+        return message.get("result", {})
 
     def call(self, method, session=None, timeout=30, **params):
         return self.wait(self.send(method, session, **params), timeout)
