@@ -42,13 +42,14 @@ for dsc in *.dsc; do
     dpkg-source --no-check -x "$dsc" > /dev/null
 done
 
-# A Release build for the browser, installed into $deps; the log is shown if it fails.
+# A Release build for the browser, installed into $deps; the log is shown if it fails. Ninja, for
+# each configure check is a project of its own that it builds faster than make does.
 build() {
     src=$1
     name=$(basename "$src")
     shift
     log="$deps/build-$name.log"
-    if ! { cmake -S "$src" -B "$deps/build/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    if ! { cmake -G Ninja -S "$src" -B "$deps/build/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
                -DZEROLUME_WEB_DEPS="$deps" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" \
                -DBUILD_SHARED_LIBS=OFF "$@" &&
            cmake --build "$deps/build/$name" -j "$jobs" &&
@@ -60,7 +61,7 @@ build() {
 }
 
 # Side by side: most of the time goes to the configure steps, each one check after another, and
-# every check a run of emcc. The subsystems that the viewer does not use are left out of SDL.
+# every check a compile and a link with emcc (about 160 of them for SDL, 5 minutes on 2 cores).
 build "$deps"/src/libsdl2-*/ -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF &
 sdl_build=$!
 build "$deps"/src/highway-*/ -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF \
