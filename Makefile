@@ -45,7 +45,7 @@ define require
 	fi
 endef
 
-.PHONY: all run test test-cross windows test-windows web serve-web test-web bench-web bench fuzz fuzz-merge memcheck soak package icons screenshot
+.PHONY: all run test test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak package icons screenshot
 all: run
 
 run:
@@ -130,13 +130,29 @@ serve-web: web
 	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build/web 0
 
 # The browser build's unit suites under node, then its viewer in headless Chromium, driven by the
-# native build's tests labelled web (tests/web).
-test-web: web
+# native build's tests labelled web (tests/web). The native build of their reference renderer runs
+# beside the browser build, whose libraries' configure steps keep one core busy for minutes.
+test-web:
 	$(call require,$(WEB_TEST_PACKAGES))
+	$(MAKE) -j 2 web web-reference
 	ctest --preset web
+	ctest --preset web-viewer
+
+web-reference:
 	cmake --preset default
 	cmake --build --preset default --target reference_picture -j $(JOBS)
-	ctest --preset web-viewer
+
+# The benchmarks under node, then the native ones, and the browser's medians set against both; then
+# the pacing of the browser's viewer in headless Chromium and of the native one in Xvfb.
+bench-web: web
+	$(call require,$(WEB_TEST_PACKAGES))
+	cmake --preset default
+	cmake --build --preset default --target zerolume_bench pacing -j $(JOBS)
+	/usr/bin/node --no-experimental-fetch build/web/bench/zerolume_bench.js --benchmark_out=build/web/bench.json
+	./build/bench/zerolume_bench --benchmark_out=build/bench.json
+	/usr/bin/python3 tests/web/compare_bench.py build/web/bench.json build/bench.json
+	/usr/bin/python3 tests/web/pacing.py build/web
+	./build/tests/web/pacing build/zerolume build/tests/web/libpacing_probe.so
 
 # The click fuzzer for FUZZ_SECONDS, starting from the corpus in fuzz/corpus. New inputs go to
 # build/fuzz/found; `make fuzz-merge` folds the ones that add coverage into fuzz/corpus.

@@ -4,11 +4,14 @@ opened in headless Chromium, clicked with real input events, and every pixel of 
 picture read back from the screen and compared with the native renderer's picture for the same
 roots (ZEROLUME_REFERENCE). Run one case as `viewer_test.py Class.test_name`."""
 
+import glob
 import os
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, Server  # noqa: E402
@@ -35,10 +38,14 @@ class Viewer(unittest.TestCase):
     flags = ()
     scale = 1
 
+    def folder(self):
+        """The folder that the page is served from."""
+        return WEB_BUILD
+
     def setUp(self):
         if not os.path.exists(os.path.join(WEB_BUILD, "index.html")):
             self.fail("no browser build in %s: make web" % WEB_BUILD)
-        server = Server(WEB_BUILD)
+        server = Server(self.folder())
         self.addCleanup(server.stop)
         self.browser = Browser(list(self.flags) + ["--force-device-scale-factor=%d" % self.scale])
         self.addCleanup(self.browser.stop)
@@ -170,6 +177,29 @@ class HighDensity(Viewer):
     def test_a_click_adds_its_root_at_the_point_under_the_pointer(self):
         self.click(250, 600)
         self.click(1030, 140)
+        self.assertShowsTheRoots()
+
+
+class Zip(Viewer):
+    """The zip as a user gets it, unpacked into an empty folder and served from there."""
+
+    def folder(self):
+        zips = glob.glob(os.path.join(WEB_BUILD, "zerolume-*-web.zip"))
+        self.assertEqual(len(zips), 1, "one zip in %s" % WEB_BUILD)
+        unpacked = tempfile.TemporaryDirectory()
+        self.addCleanup(unpacked.cleanup)
+        with zipfile.ZipFile(zips[0]) as z:
+            self.assertEqual(sorted(z.namelist()), ["LICENSE", "README.md", "index.html", "zerolume.js", "zerolume.wasm"])
+            z.extractall(unpacked.name)
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        for name in ("README.md", "LICENSE"):
+            with open(os.path.join(unpacked.name, name), "rb") as a, open(os.path.join(source, name), "rb") as b:
+                self.assertEqual(a.read(), b.read(), name)
+        return unpacked.name
+
+    def test_holds_the_page_the_program_the_readme_and_the_licence_and_runs_from_there(self):
+        self.assertTrue(self.started, "no frame drawn")
+        self.click(500, 400)
         self.assertShowsTheRoots()
 
 
