@@ -2,11 +2,13 @@
 page served from a folder on 127.0.0.1: started for a test and stopped again, also when it fails."""
 
 import base64
+import ctypes
 import io
 import json
 import os
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -29,13 +31,20 @@ addEventListener("contextmenu", (event) => window.probe.menus.push(!event.defaul
 """
 
 
+def _die_with_parent():
+    """In a child before it runs its program: killed when the test's process ends, however it ends
+    (CTest kills a test that runs out of time without a chance to clean up)."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 class Server:
     """Python's own HTTP server for one folder, on a free port of 127.0.0.1."""
 
     def __init__(self, folder):
         self.process = subprocess.Popen(
             [sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", folder, "0"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, preexec_fn=_die_with_parent)
         line = self.process.stdout.readline()  # "Serving HTTP on 127.0.0.1 port N (http://...) ..."
         words = line.split()
         if "port" not in words:
@@ -73,7 +82,7 @@ class Browser:
         self.process = subprocess.Popen(
             ["/bin/sh", "-c", 'exec "$@" 3<&%d 4>&%d' % (to_browser, from_browser), "sh"] + command,
             pass_fds=(to_browser, from_browser), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         os.close(to_browser)
         os.close(from_browser)
         try:
