@@ -127,7 +127,7 @@ web:
 
 # build/web on 127.0.0.1, on a port that is free; the address to open is printed.
 serve-web: web
-	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build/web 0
+	/usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory build/web 0
 
 # The browser build's unit suites under node, then its viewer in headless Chromium, driven by the
 # native build's tests labelled web (tests/web). The native build of their reference renderer runs
