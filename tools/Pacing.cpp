@@ -1,5 +1,5 @@
 // The native viewer's pacing in a private Xvfb, as tests/web/pacing.py measures the browser's: the
-// idle frame period (the median time between texture uploads once the picture is finished), and
+// idle frame period (the mean time between texture uploads once the picture is finished), and
 // the time from a left click that brings the roots to 8 and to 16 until the upload of the last of
 // its 64 passes. The roots are the first 16 pixels listed in bench/Benchmarks.cpp.
 
@@ -103,14 +103,12 @@ int main(int argc, char** argv)
     int status = 1;
     if (window && WaitForUploads(logPath, 64 + 60)) {
         // The frames after the first picture's 64 passes, with nothing to compute.
-        std::vector<double> u = Read(logPath).uploads, gaps;
-        for (size_t i = 64 + 10; i + 1 < u.size(); ++i)
-            gaps.push_back(u[i + 1] - u[i]);
-        std::sort(gaps.begin(), gaps.end());
+        std::vector<double> u = Read(logPath).uploads;
+        double idle = (u.back() - u[64 + 10]) / double(u.size() - 1 - (64 + 10));
         double eight = ClickToLastPass(x, window, logPath, 0, 8);
         double sixteen = ClickToLastPass(x, window, logPath, 8, 16);
         printf("native viewer in Xvfb: idle frame %.1f ms, click to last pass at 8 roots %.0f ms, at 16 roots %.0f ms\n",
-               gaps[gaps.size() / 2], eight, sixteen);
+               idle, eight, sixteen);
         status = eight > 0 && sixteen > 0 ? 0 : 1;
     }
     if (window)

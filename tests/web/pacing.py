@@ -1,11 +1,10 @@
 #!/usr/bin/python3
 """The browser viewer's pacing in headless Chromium, as tools/Pacing.cpp measures the native
-viewer's: the idle frame period (the median time between texture uploads once the picture is
+viewer's: the idle frame period (the mean time between texture uploads once the picture is
 finished), and the time from a left click that brings the roots to 8 and to 16 until the upload of
 the last of its 64 passes. The roots are the first 16 pixels listed in bench/Benchmarks.cpp.
 Argument: the browser build's folder."""
 
-import statistics
 import sys
 import time
 
@@ -46,7 +45,7 @@ def main():
         if not browser.wait_for_uploads(64 + 60):
             raise RuntimeError("the page drew no frames")
         uploads = browser.evaluate(TIMES % "uploads")[64 + 10:]
-        idle = statistics.median(b - a for a, b in zip(uploads, uploads[1:]))
+        idle = (uploads[-1] - uploads[0]) / (len(uploads) - 1)
         eight = click_to_last_pass(browser, CLICKS[:8])
         sixteen = click_to_last_pass(browser, CLICKS[8:16])
         print("browser viewer in headless Chromium: idle frame %.1f ms, click to last pass at 8 roots %.0f ms, "
