@@ -22,14 +22,18 @@ stamp="$deps/built libsdl2 $sdl benchmark $benchmark highway $hwy googletest $gt
 rm -rf "$deps"
 mkdir -p "$deps/apt/lists/partial" "$deps/apt/cache/archives/partial" "$deps/src"
 
-# The sources come through a source list, package lists and cache of their own: the machine's apt
-# configuration and state stay as they are.
+# The sources come through a source list, package lists and cache of their own, from the Debian
+# mirrors that the machine's apt uses: its configuration and state stay as they are. The downloads
+# run as root, since apt's own download user may not write into the build folder.
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+mirror() { apt-get indextargets 'Created-By: Packages' "Label: $1" --format '$(REPO_URI)' | head -n 1; }
+debian=$(mirror Debian)
+security=$(mirror Debian-Security)
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 cat > "$deps/apt/sources.list" <<EOF
-deb-src [signed-by=$keyring] http://deb.debian.org/debian $codename main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian-security $codename-security main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian $hwy_suite main
+deb-src [signed-by=$keyring] $debian $codename main
+deb-src [signed-by=$keyring] $security $codename-security main
+deb-src [signed-by=$keyring] $debian $hwy_suite main
 EOF
 private_apt() {
     apt-get -o Dir::Etc::SourceList="$deps/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null \
