@@ -37,6 +37,7 @@ class Viewer(unittest.TestCase):
 
     flags = ()
     scale = 1
+    draws = True  # whether the viewer gets as far as its first frame
 
     def folder(self):
         """The folder that the page is served from."""
@@ -52,7 +53,7 @@ class Viewer(unittest.TestCase):
         # The viewer seeds its generator with the time, somewhere between these two.
         self.opened = int(time.time())
         self.browser.open(server.url)
-        self.started = self.browser.wait_for_uploads(1)
+        self.started = self.draws and self.browser.wait_for_uploads(1)
         self.shown = int(time.time())
         self.roots = []
 
@@ -205,6 +206,7 @@ class Zip(Viewer):
 
 class NoWebGL(Viewer):
     flags = ("--disable-webgl",)
+    draws = False
 
     def test_the_renderers_error_shows_in_the_page_and_on_the_console_and_nothing_is_drawn(self):
         deadline = time.monotonic() + 30
