@@ -19,6 +19,13 @@ CROSS_PACKAGES := $(PACKAGES) g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g+
                   $(foreach arch,$(MULTIARCH),libsdl2-dev:$(arch) libhwy-dev:$(arch) libgtest-dev:$(arch))
 S390X_ROOT_PACKAGES := libsdl2-dev,libhwy-dev,libgtest-dev,libc6-dev,libstdc++-12-dev
 CODENAME := $(shell . /etc/os-release && echo $$VERSION_CODENAME)
+# The browser build: Debian's emscripten with binaryen, node to run what it builds, Debian's Python
+# (emscripten's own scripts, and the end-to-end tests with Pillow) and Chromium; SDL2, Highway,
+# GoogleTest and Google Benchmark built from Debian's sources (dpkg-source unpacks them), with Ninja.
+WEB_PACKAGES := $(PACKAGES) emscripten binaryen nodejs node-acorn python3 googletest ninja-build
+WEB_TEST_PACKAGES := $(WEB_PACKAGES) chromium python3-pil
+# Emscripten's scripts with Debian's Python, whichever python3 comes first on the PATH.
+export EMSDK_PYTHON := /usr/bin/python3
 
 # Builds and test runs use every core.
 export CMAKE_BUILD_PARALLEL_LEVEL := $(shell nproc)
@@ -26,7 +33,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(shell nproc)
 # As root the missing packages are installed; otherwise the commands that would are printed.
 require = @sh cmake/require.sh $(1)
 
-.PHONY: all run test test-wayland test-cross windows test-windows bench fuzz fuzz-merge memcheck soak package icons screenshot
+.PHONY: all run test test-wayland test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak package icons screenshot
 all: run
 
 run:
@@ -86,6 +93,45 @@ windows:
 test-windows: windows
 	tests/under-wine.sh build/windows/wine cmake --workflow --preset windows-tests
 	tests/under-wine.sh build/windows/wine cmake --workflow --preset windows-viewer
+
+# build/web: the page index.html with zerolume.js and zerolume.wasm, a folder that any web server can
+# serve, and build/web/zerolume-<version>-web.zip of it with the README and the licence. The libraries
+# are built for the browser once, into build/web/deps, and reused after that.
+web:
+	$(call require,$(WEB_PACKAGES))
+	sh cmake/web-deps.sh build/web/deps cmake/toolchains/web.cmake
+	cmake --preset web
+	cmake --build --preset web
+	cd build/web && cpack
+
+# build/web on 127.0.0.1, on a port that is free; the address to open is printed.
+serve-web: web
+	/usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory build/web 0
+
+# The browser build's unit suites under node, then its viewer in headless Chromium, driven by the
+# native build's tests labelled web (tests/web). The native build of their reference renderer runs
+# beside the browser build, whose libraries' configure steps keep one core busy for minutes.
+test-web:
+	$(call require,$(WEB_TEST_PACKAGES))
+	$(MAKE) -j 2 web web-reference
+	ctest --preset web
+	ctest --preset web-viewer
+
+web-reference:
+	cmake --preset default
+	cmake --build --preset default --target reference_picture
+
+# The benchmarks under node, then the native ones, and the browser's medians set against both; then
+# the pacing of the browser's viewer in headless Chromium and of the native one in Xvfb.
+bench-web: web
+	$(call require,$(WEB_TEST_PACKAGES))
+	cmake --preset default
+	cmake --build --preset default --target zerolume_bench pacing
+	/usr/bin/node --no-experimental-fetch build/web/bench/zerolume_bench.js --benchmark_out=build/web/bench.json
+	./build/bench/zerolume_bench --benchmark_out=build/bench.json
+	/usr/bin/python3 tests/web/compare_bench.py build/web/bench.json build/bench.json
+	/usr/bin/python3 tests/web/pacing.py build/web
+	./build/tests/web/pacing build/zerolume build/tests/web/libpacing_probe.so
 
 # The click fuzzer for FUZZ_SECONDS, starting from the corpus in fuzz/corpus. New inputs go to
 # build/fuzz/found; `make fuzz-merge` folds the ones that add coverage into fuzz/corpus.

@@ -127,7 +127,16 @@ void CSDL::RenderClear(SDL_Renderer* renderer)
 
 void CSDL::RenderPresent(SDL_Renderer* renderer)
 {
+#ifdef __EMSCRIPTEN__
+    // In the browser SDL yields after every present, and Chromium makes that yield at least 4 ms; the
+    // frame's delay, which follows, yields anyway and lets the browser show the frame. The hint is
+    // read at every call, SDL_Delay's included, so it is off for the present alone.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     SDL_RenderPresent(renderer);
+    SDL_ResetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY);
+#else
+    SDL_RenderPresent(renderer);
+#endif
 }
 
 SDL_Texture* CSDL::CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h)

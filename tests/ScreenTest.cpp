@@ -191,6 +191,8 @@ TEST(CColor, Layout)
     EXPECT_EQ(CColor().Packed(), 0xFF000000u) << "opaque black by default";
 }
 
+// Emscripten cannot fork, so GoogleTest has no death tests there.
+#if GTEST_HAS_DEATH_TEST
 // Exactly one line: "Error in <name> : " and a nonempty error text. A Windows console program ends
 // its lines with \r\n. (Not a regular expression: GoogleTest's engine on Windows has no [^\n].)
 class OneErrorLine : public ::testing::MatcherInterface<const std::string&> {
@@ -241,5 +243,6 @@ TEST(CSDLDeathTest, CheckedCallsExitWithTheirName)
             << c.name;
     }
 }
+#endif
 
 } // namespace

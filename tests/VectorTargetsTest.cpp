@@ -28,6 +28,10 @@ TEST(FastPassTargets, AsThisArchitectureHasThem)
     EXPECT_EQ(std::count_if(targets.begin(), targets.end(), IsScalar), 0);
     const bool sve = getauxval(AT_HWCAP) & HWCAP_SVE;
     EXPECT_EQ(targets.size() > 1, sve);
+#elif HWY_ARCH_WASM
+    // WebAssembly SIMD is the build's baseline (-msimd128), and Highway then compiles it alone.
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0], HWY_WASM) << hwy::TargetName(targets[0]);
 #else
     // Highway has no vector target here: the scalar pass alone.
     EXPECT_EQ(targets.size(), 1u);
