@@ -52,7 +52,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Without a vector unit of fixed width the lanes would only add bookkeeping. WebAssembly's 128-bit
 // vectors hold one complex number, as the depth-first walk's own pairs do, which the compiler then
-// keeps in them: one head a vector, the schedule takes 1.8 times as long in node.
+// keeps in them: with one lane, the schedule takes 1.8 times as long in node.
 #if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128 || HWY_HAVE_SCALABLE || HWY_TARGET == HWY_SVE_256 || \
     HWY_TARGET == HWY_SVE2_128 || HWY_TARGET == HWY_WASM
 
