@@ -14,7 +14,8 @@
 //   prefix     a subset of the roots before the tail: every subset is a prefix followed by a suffix
 //   block      one prefix's products with each suffix
 //   group      the prefixes computed at once, one per lane: for a subset X of the front (the group's
-//              front subset), X with the lane root in the first lane and X in the second
+//              front subset), X with the lane root in the first lane and X in the second; X alone
+//              with one lane
 //   step       one addition of the last group's products and, every `lanes` steps, one product of
 //              the current group
 //
