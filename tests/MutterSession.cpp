@@ -93,6 +93,8 @@ MutterSession::~MutterSession()
         kill(cast.pid, SIGKILL);
     if (reader.joinable())
         reader.join();
+    if (mutter.pid > 0)
+        KillServer();
 }
 
 // The helpers' environment: this session's alone, whatever session the tests run in.
@@ -256,11 +258,12 @@ void MutterSession::Close()
     Flush();
 }
 
+// Also at the end of the session: mutter leaves its X displays' lock files and sockets behind
+// unless it has time to shut XWayland down, which a busy machine may not give it.
 void MutterSession::KillServer()
 {
     kill(mutter.pid, SIGKILL);
-    if (xwayland) {
-        waitpid(mutter.pid, nullptr, 0);
-        RemoveXDisplays(mutter.pid);
-    }
+    waitpid(mutter.pid, nullptr, 0);
+    RemoveXDisplays(mutter.pid);
+    mutter.pid = -1;
 }
