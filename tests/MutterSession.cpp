@@ -49,8 +49,8 @@ MutterSession::MutterSession(bool xwayland) : xwayland(xwayland), runtime("zerol
     if (ReadLine(dbus.out, 10000).empty())
         throw std::runtime_error("no session bus:\n" + Tail(log));
 
-    std::vector<std::string> argv{"mutter", "--headless", "--wayland", "--wayland-display=wayland-0", "--virtual-monitor",
-                                  std::to_string(monitorWidth) + "x" + std::to_string(monitorHeight), "--sm-disable"};
+    std::vector<std::string> argv{"mutter", "--headless", "--wayland", "--wayland-display=wayland-0", "--sm-disable",
+                                  "--virtual-monitor", std::to_string(monitorWidth) + "x" + std::to_string(monitorHeight)};
     if (!xwayland)
         argv.push_back("--no-x11");
     mutter = Start(argv);
@@ -93,6 +93,8 @@ MutterSession::~MutterSession()
         kill(cast.pid, SIGKILL);
     if (reader.joinable())
         reader.join();
+    if (mutter.pid > 0)
+        KillServer();
 }
 
 // The helpers' environment: this session's alone, whatever session the tests run in.
@@ -248,18 +250,20 @@ void MutterSession::Close()
         Button(1, true);
         Button(1, false);
     } else {
-        const std::pair<int, bool> keys[] = {{KEY_LEFTALT, true}, {KEY_F4, true}, {KEY_F4, false}, {KEY_LEFTALT, false}};
+        const std::pair<int, bool> keys[] = {
+            {KEY_LEFTALT, true}, {KEY_F4, true}, {KEY_F4, false}, {KEY_LEFTALT, false}};
         for (auto [key, down] : keys)
             Send("key " + std::to_string(key) + (down ? " 1" : " 0"));
     }
     Flush();
 }
 
+// Also at the end of the session: mutter leaves its X displays' lock files and sockets behind
+// unless it has time to shut XWayland down, which a busy machine may not give it.
 void MutterSession::KillServer()
 {
     kill(mutter.pid, SIGKILL);
-    if (xwayland) {
-        waitpid(mutter.pid, nullptr, 0);
-        RemoveXDisplays(mutter.pid);
-    }
+    waitpid(mutter.pid, nullptr, 0);
+    RemoveXDisplays(mutter.pid);
+    mutter.pid = -1;
 }

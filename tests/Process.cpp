@@ -220,7 +220,8 @@ ProcessGroup::Helper ProcessGroup::Start(const std::vector<std::string>& argv, c
     // A helper that has gone is a failed test, not a reason for the test program to die of SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
     std::vector<char*> cargv = Pointers(argv), cenv = Pointers(env);
-    int log = open(options.log.empty() ? "/dev/null" : options.log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int log = open(options.log.empty() ? "/dev/null" : options.log.c_str(),
+                   O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     passwd* user = options.user ? getpwuid(options.user) : nullptr;
     Helper helper;
     helper.pid = fork();

@@ -78,7 +78,8 @@ std::vector<std::string> SwaySession::Environment() const
 
 bool SwaySession::Locate(uint32_t)
 {
-    std::istringstream place(Output({"/usr/bin/python3", ZEROLUME_TESTS "/sway-window.py", ipc, "Zerolume"}, {}, 10000));
+    std::istringstream place(
+        Output({"/usr/bin/python3", ZEROLUME_TESTS "/sway-window.py", ipc, "Zerolume"}, {}, 10000));
     return bool(place >> view >> window.x >> window.y >> window.width >> window.height);
 }
 

@@ -6,7 +6,7 @@
 // client that lets more pile up than its socket holds, and a burst at the pipe's speed would make the
 // viewer that client.
 //
-// Usage: virtual-pointer WIDTH HEIGHT, the size of the output layout. Commands on standard input,
+// Usage: virtual_pointer WIDTH HEIGHT, the size of the output layout. Commands on standard input,
 // one a line; each pointer command ends in a frame of its own:
 //   move X Y         the pointer to layout pixel (X, Y)
 //   button CODE 0|1  a button (Linux input code) released or pressed
@@ -23,8 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <thread>
 

@@ -114,7 +114,8 @@ std::vector<uint32_t> XSession::Capture()
 {
     if (!display || !found)
         return {};
-    XImage* image = XGetImage(display, found, 0, 0, unsigned(window.width), unsigned(window.height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, found, 0, 0, unsigned(window.width), unsigned(window.height), AllPlanes, ZPixmap);
     if (!image)
         return {};
     std::vector<uint32_t> out(size_t(window.width) * size_t(window.height));
