@@ -120,6 +120,14 @@ class Browser:
         message, self.buffer = self.buffer.split(b"\0", 1)
         return json.loads(message)
 
+    def _take(self, deadline):
+        """Reads the next message and keeps it, a reply in `answers` by its id, an event in `events`."""
+        message = self._read(deadline)
+        if "id" in message:
+            self.answers[message["id"]] = message
+        else:
+            self.events.append(message)
+
     def send(self, method, session=None, **params):
         """Sends a command and returns its id without waiting for the reply."""
         self.next_id += 1
@@ -132,15 +140,10 @@ class Browser:
         return self.next_id
 
     def wait(self, id, timeout=30):
-        """The reply to command `id`. Replies to other commands and events that come before it are
-        kept, in `answers` and `events`."""
+        """The reply to command `id`; what comes before it is kept."""
         deadline = time.monotonic() + timeout
         while id not in self.answers:
-            message = self._read(deadline)
-            if "id" in message:
-                self.answers[message["id"]] = message
-            elif "method" in message:
-                self.events.append(message)
+            self._take(deadline)
         message = self.answers.pop(id)
         if "error" in message:
             raise RuntimeError("%s" % message["error"])
@@ -158,8 +161,13 @@ class Browser:
             raise RuntimeError(result["exceptionDetails"]["text"])
         return result["result"].get("value")
 
-    def open(self, url):
+    def open(self, url, timeout=30):
+        """Navigates to the url and waits until the page has loaded, its scripts included."""
+        self.events = [e for e in self.events if e["method"] != "Page.loadEventFired"]
         self.page("Page.navigate", url=url)
+        deadline = time.monotonic() + timeout
+        while not any(e["method"] == "Page.loadEventFired" for e in self.events):
+            self._take(deadline)
 
     def console(self):
         """The lines logged to the console so far, whichever way they were logged."""
