@@ -25,7 +25,9 @@ protected:
     {
         spawned = time(nullptr);
         child = Spawn({viewer, "--junk", "-x", "42", "ünïcode"}, session->Environment());
-        bool found = session->FindWindowShowing(0x000000, 20000);
+        // A compositor that draws in software can take tens of seconds to show the first frame on
+        // a loaded machine; a window that shows returns at once.
+        bool found = session->FindWindowShowing(0x000000, 60000);
         shown = time(nullptr);
         ASSERT_TRUE(found) << "no black window titled Zerolume";
     }
