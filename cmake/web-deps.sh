@@ -8,7 +8,7 @@
 set -eu
 deps=$(realpath -m "$1")
 toolchain=$(realpath "$2")
-jobs=$(nproc)
+here=$(dirname "$(realpath "$0")")
 
 arch=$(dpkg --print-architecture)
 sdl=$(dpkg-query -W -f '${source:Version}' "libsdl2-dev:$arch")
@@ -20,49 +20,39 @@ stamp="$deps/built libsdl2 $sdl benchmark $benchmark highway $hwy googletest $gt
 [ -e "$stamp" ] && exit 0
 
 rm -rf "$deps"
-mkdir -p "$deps/apt/lists/partial" "$deps/apt/cache/archives/partial" "$deps/src"
+mkdir -p "$deps/src"
 
 # The sources come through a source list, package lists and cache of their own, from the Debian
-# mirrors that the machine's apt uses: its configuration and state stay as they are. The downloads
-# run as root, since apt's own download user may not write into the build folder.
+# mirrors that the machine's apt uses: its configuration and state stay as they are. As root apt
+# downloads as its own user, _apt, which must be able to write where it downloads.
+apt=$(mktemp -d)
+trap 'rm -rf "$apt"' EXIT
+mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/src"
+[ "$(id -u)" != 0 ] || ! id _apt > /dev/null 2>&1 || chown -R _apt "$apt"
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 mirror() { apt-get indextargets 'Created-By: Packages' "Label: $1" --format '$(REPO_URI)' | head -n 1; }
 debian=$(mirror Debian)
 security=$(mirror Debian-Security)
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-cat > "$deps/apt/sources.list" <<EOF
+cat > "$apt/sources.list" <<EOF
 deb-src [signed-by=$keyring] $debian $codename main
 deb-src [signed-by=$keyring] $security $codename-security main
 deb-src [signed-by=$keyring] $debian $hwy_suite main
 EOF
 private_apt() {
-    apt-get -o Dir::Etc::SourceList="$deps/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null \
-        -o Dir::State::Lists="$deps/apt/lists" -o Dir::Cache="$deps/apt/cache" -o APT::Sandbox::User=root "$@"
+    apt-get -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null \
+        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" "$@"
 }
 private_apt -qq update
+(cd "$apt/src" && private_apt -qq source --download-only "libsdl2=$sdl" "benchmark=$benchmark" "highway=$hwy")
 cd "$deps/src"
-private_apt -qq source --download-only "libsdl2=$sdl" "benchmark=$benchmark" "highway=$hwy"
-for dsc in *.dsc; do
+for dsc in "$apt"/src/*.dsc; do
     dpkg-source --no-check -x "$dsc" > /dev/null
 done
 
-# A Release build for the browser, installed into $deps; the log is shown if it fails. Ninja, for
-# each configure check is a project of its own that it builds faster than make does.
-build() {
-    src=$1
-    name=$(basename "$src")
-    shift
-    log="$deps/build-$name.log"
-    if ! { cmake -G Ninja -S "$src" -B "$deps/build/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-               -DZEROLUME_WEB_DEPS="$deps" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" \
-               -DBUILD_SHARED_LIBS=OFF "$@" &&
-           cmake --build "$deps/build/$name" -j "$jobs" &&
-           cmake --install "$deps/build/$name"; } > "$log" 2>&1; then
-        tail -n 40 "$log"
-        echo "building $name for the browser failed; the whole log is $log" >&2
-        return 1
-    fi
-}
+# Release builds for the browser, installed into $deps. Ninja, for each configure check is a project
+# of its own that it builds faster than make does.
+build() { sh "$here/build-library.sh" "$deps" "$toolchain" "$@" -G Ninja; }
 
 # Side by side: most of the time goes to the configure steps, each one check after another, and
 # every check a compile and a link with emcc (about 160 of them for SDL, 5 minutes on 2 cores).
@@ -83,5 +73,5 @@ for job in $sdl_build $hwy_build $benchmark_build $gtest_build; do
 done
 [ "$failed" = 0 ] || exit 1
 
-rm -rf "$deps/build" "$deps/src" "$deps/apt"
+rm -rf "$deps/build" "$deps/src"
 touch "$stamp"

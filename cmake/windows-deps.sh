@@ -7,7 +7,7 @@
 set -eu
 deps=$(realpath -m "$1")
 toolchain=$(realpath "$2")
-jobs=$(nproc)
+here=$(dirname "$(realpath "$0")")
 
 # The native packages: cross builds may have others of the same name installed beside them.
 arch=$(dpkg --print-architecture)
@@ -17,7 +17,7 @@ gtest=$(dpkg-query -W -f '${Version}' googletest)
 stamp="$deps/built libsdl2 $sdl highway $hwy googletest $gtest"
 [ -e "$stamp" ] && exit 0
 
-sh "$(dirname "$0")/debian-sources.sh"
+sh "$here/debian-sources.sh"
 root=$([ "$(id -u)" = 0 ] && echo yes || true)
 download=$(mktemp -d)
 trap 'rm -rf "$download"' EXIT
@@ -32,22 +32,8 @@ for dsc in "$download"/*.dsc; do
     dpkg-source --no-check -x "$dsc" > /dev/null
 done
 
-# Release builds for the toolchain's target, installed into $deps; the log is shown if one fails.
-build() {
-    src=$1
-    name=$(basename "$src")
-    shift
-    log="$deps/build-$name.log"
-    if ! { cmake -S "$src" -B "$deps/build/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-               -DZEROLUME_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" \
-               -DBUILD_SHARED_LIBS=OFF "$@" &&
-           cmake --build "$deps/build/$name" -j "$jobs" &&
-           cmake --install "$deps/build/$name"; } > "$log" 2>&1; then
-        tail -n 40 "$log"
-        echo "building $name for Windows failed; the whole log is $log" >&2
-        exit 1
-    fi
-}
+# Release builds for Windows, installed into $deps.
+build() { sh "$here/build-library.sh" "$deps" "$toolchain" "$@"; }
 build "$deps"/src/libsdl2-*/ -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 build "$deps"/src/highway-*/ -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF \
     -DHWY_ENABLE_INSTALL=ON
