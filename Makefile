@@ -2,7 +2,7 @@
 # present: as root it installs the missing ones, otherwise it prints the commands that would and stops.
 
 # Building configures the tests too, so the viewer and its tests need the same packages.
-PACKAGES := cmake make g++ clang libclang-rt-14-dev \
+PACKAGES := cmake ninja-build make g++ clang libclang-rt-14-dev \
             libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 \
             libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev \
             dpkg-dev desktop-file-utils lintian file appstream diffoscope-minimal
@@ -21,8 +21,8 @@ S390X_ROOT_PACKAGES := libsdl2-dev,libhwy-dev,libgtest-dev,libc6-dev,libstdc++-1
 CODENAME := $(shell . /etc/os-release && echo $$VERSION_CODENAME)
 # The browser build: Debian's emscripten with binaryen, node to run what it builds, Debian's Python
 # (emscripten's own scripts, and the end-to-end tests with Pillow) and Chromium; SDL2, Highway,
-# GoogleTest and Google Benchmark built from Debian's sources (dpkg-source unpacks them), with Ninja.
-WEB_PACKAGES := $(PACKAGES) emscripten binaryen nodejs node-acorn python3 googletest ninja-build
+# GoogleTest and Google Benchmark built from Debian's sources (dpkg-source unpacks them).
+WEB_PACKAGES := $(PACKAGES) emscripten binaryen nodejs node-acorn python3 googletest
 WEB_TEST_PACKAGES := $(WEB_PACKAGES) chromium python3-pil
 # Emscripten's scripts with Debian's Python, whichever python3 comes first on the PATH.
 export EMSDK_PYTHON := /usr/bin/python3
