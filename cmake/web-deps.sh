@@ -50,9 +50,8 @@ for dsc in "$apt"/src/*.dsc; do
     dpkg-source --no-check -x "$dsc" > /dev/null
 done
 
-# Release builds for the browser, installed into $deps. Ninja, for each configure check is a project
-# of its own that it builds faster than make does.
-build() { sh "$here/build-library.sh" "$deps" "$toolchain" "$@" -G Ninja; }
+# Release builds for the browser, installed into $deps.
+build() { sh "$here/build-library.sh" "$deps" "$toolchain" "$@"; }
 
 # Side by side: most of the time goes to the configure steps, each one check after another, and
 # every check a compile and a link with emcc (about 160 of them for SDL, 5 minutes on 2 cores).
