@@ -42,7 +42,7 @@ run:
 	cmake --build --preset default --target zerolume
 	./build/zerolume
 
-# Every test in the normal build, then again with AddressSanitizer and UndefinedBehaviorSanitizer,
+# Every test in the normal build, then again with clang's AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the pictures built with clang, then a short run of the fuzzer.
 test:
 	$(call require,$(PACKAGES))

@@ -17,6 +17,15 @@
 #include <time.h>
 #include <unistd.h>
 
+// GCC names AddressSanitizer with a macro of its own, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER
+#endif
+#endif
+
 extern char** environ;
 
 // The build tree's viewer, unless the tests are pointed at an installed one.
@@ -61,7 +70,7 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
             strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 && !Named(*e, env))
             vars.push_back(*e);
     vars.insert(vars.end(), env.begin(), env.end());
-#if defined(__SANITIZE_ADDRESS__) && defined(MESA_SWRAST_DRIVER)
+#if defined(ADDRESS_SANITIZER) && defined(MESA_SWRAST_DRIVER)
     // Mesa unloads its GL driver at exit, before LeakSanitizer looks, and what the driver's own
     // globals still hold then shows as leaks from an unnamed module. Kept loaded, it stays reachable.
     vars.push_back("LD_PRELOAD=" MESA_SWRAST_DRIVER);
