@@ -42,14 +42,13 @@ run:
 	cmake --build --preset default --target zerolume
 	./build/zerolume
 
-# Every test in the normal build, then again with clang's AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the pictures built with clang, then a short run of the fuzzer.
+# Every test in the normal build, then again with clang's AddressSanitizer and UndefinedBehaviorSanitizer
+# with a short run of the fuzzer, then the pictures built with clang.
 test:
 	$(call require,$(PACKAGES))
 	cmake --workflow --preset default
 	cmake --workflow --preset asan
 	cmake --workflow --preset clang
-	cmake --workflow --preset fuzz
 
 # The end-to-end viewer tests once in each Wayland session, which the tests start themselves: sway and
 # mutter with the viewer on Wayland, and mutter's XWayland (docs/platforms.md). sway's virtual pointer
@@ -134,18 +133,17 @@ bench-web: web
 	./build/tests/web/pacing build/zerolume build/tests/web/libpacing_probe.so
 
 # The click fuzzer for FUZZ_SECONDS, starting from the corpus in fuzz/corpus. New inputs go to
-# build/fuzz/found; `make fuzz-merge` folds the ones that add coverage into fuzz/corpus.
+# build/asan/fuzz/found; `make fuzz-merge` folds the ones that add coverage into fuzz/corpus.
 FUZZ_SECONDS ?= 300
 fuzz:
 	$(call require,$(PACKAGES))
-	cmake --preset fuzz
-	cmake --build --preset fuzz
-	mkdir -p build/fuzz/found
-	./build/fuzz/fuzz/zerolume_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=512 -timeout=10 \
-	    build/fuzz/found fuzz/corpus
+	cmake --preset asan
+	cmake --build --preset asan --target zerolume_fuzz
+	./build/asan/fuzz/zerolume_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=512 -timeout=10 \
+	    build/asan/fuzz/found fuzz/corpus
 
 fuzz-merge:
-	./build/fuzz/fuzz/zerolume_fuzz -merge=1 fuzz/corpus build/fuzz/found
+	./build/asan/fuzz/zerolume_fuzz -merge=1 fuzz/corpus build/asan/fuzz/found
 
 # The straightforward and the fast forms timed side by side, with their ratios.
 bench:
