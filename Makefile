@@ -33,7 +33,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(shell nproc)
 # As root the missing packages are installed; otherwise the commands that would are printed.
 require = @sh cmake/require.sh $(1)
 
-.PHONY: all run test test-wayland test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak package icons screenshot
+.PHONY: all run test workflow-asan workflow-clang test-wayland test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak package icons screenshot
 all: run
 
 run:
@@ -43,12 +43,18 @@ run:
 	./build/zerolume
 
 # Every test in the normal build, then again with clang's AddressSanitizer and UndefinedBehaviorSanitizer
-# with a short run of the fuzzer, then the pictures built with clang.
+# with a short run of the fuzzer, and beside it, at the lowest priority, the pictures built with clang:
+# for minutes the sanitized build compiles only the expansion, and leaves a core idle. Each workflow
+# shows its output when it ends.
 test:
 	$(call require,$(PACKAGES))
 	cmake --workflow --preset default
+	$(MAKE) --no-print-directory -j 2 --output-sync workflow-asan workflow-clang
+
+workflow-asan:
 	cmake --workflow --preset asan
-	cmake --workflow --preset clang
+workflow-clang:
+	nice -n 19 cmake --workflow --preset clang
 
 # The end-to-end viewer tests once in each Wayland session, which the tests start themselves: sway and
 # mutter with the viewer on Wayland, and mutter's XWayland (docs/platforms.md). sway's virtual pointer
