@@ -44,8 +44,7 @@ run:
 
 # Every test in the normal build, then again with clang's AddressSanitizer and UndefinedBehaviorSanitizer
 # with a short run of the fuzzer, and beside it, at the lowest priority, the pictures built with clang:
-# for minutes the sanitized build compiles only the expansion, and leaves a core idle. Each workflow
-# shows its output when it ends.
+# for minutes the sanitized build compiles only the expansion, and leaves a core idle.
 test:
 	$(call require,$(PACKAGES))
 	cmake --workflow --preset default
