@@ -7,7 +7,8 @@
 
 namespace {
 
-// Finished pictures pinned by a hash: the same bits on every compiler and CPU that builds them.
+// Finished pictures pinned by a hash over red, green and blue: the same bits on every compiler and
+// CPU that builds them.
 struct PinnedPicture {
     std::string name;
     std::vector<Pixel> roots;
@@ -30,19 +31,6 @@ const std::vector<PinnedPicture> pictures{
      0x6e2bc824ebac7bb8},
 };
 
-// FNV-1a over red, green and blue of each pixel, row after row: no byte order enters.
-uint64_t Hash(const std::vector<uint32_t>& picture)
-{
-    uint64_t h = 14695981039346656037u;
-    for (uint32_t argb : picture) {
-        for (int shift : {16, 8, 0}) {
-            h ^= (argb >> shift) & 0xFF;
-            h *= 1099511628211u;
-        }
-    }
-    return h;
-}
-
 class Pinned : public ScreenTest, public ::testing::WithParamInterface<PinnedPicture> {};
 
 TEST_P(Pinned, PictureHasItsHash)
@@ -53,7 +41,7 @@ TEST_P(Pinned, PictureHasItsHash)
         palette.push_back(CColor(20 + 37 * i, 255 - 19 * i, 90 + 53 * i, 255));
     palette.push_back(CColor(0, 0, 0, 255));
     PlaceRoots(p.roots);
-    uint64_t hash = Hash(RenderPicture(palette));
+    uint64_t hash = Hash(RenderPicture(palette), {16, 8, 0});
     EXPECT_EQ(hash, p.hash) << std::hex << "0x" << hash << " on " << RenderPassTarget();
 }
 

@@ -8,6 +8,8 @@
 #include "tests/SdlTest.h"
 
 #include <cctype>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,20 @@ inline std::vector<uint32_t> RenderPicture(const std::vector<CColor>& palette)
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = screen.pixels[i].Packed();
     return out;
+}
+
+// FNV-1a over a picture of 0xAARRGGBB pixels, row after row, taking from each pixel the channels at
+// these shifts: no byte order enters.
+inline uint64_t Hash(const std::vector<uint32_t>& picture, std::initializer_list<int> shifts)
+{
+    uint64_t h = 14695981039346656037u;
+    for (uint32_t argb : picture) {
+        for (int shift : shifts) {
+            h ^= (argb >> shift) & 0xFF;
+            h *= 1099511628211u;
+        }
+    }
+    return h;
 }
 
 // The global screen at the viewer's size, on SDL's dummy driver.
