@@ -41,14 +41,14 @@ void PrintTo(const RootSet& s, std::ostream* out)
 
 // By degree, from 1.
 const Pins randomPins[24] = {
-    {0x49976a8aa22cc325, 0x862388060bbfef25}, {0x70d500efdc8bcb9c, 0}, {0x652f15acf38ca240, 0},
-    {0x7608f7cd56997b29, 0}, {0xa09b50cf3f2b1f2e, 0}, {0x6c1927d3173ed95c, 0},
-    {0x87d3e0d0fda11e37, 0}, {0xdb047c9ecb7ab52b, 0}, {0x3a3b62f5e73e6d71, 0},
-    {0x6106c20c625b04c6, 0}, {0xc12844f7ff9143de, 0}, {0xfebc3e22aeb8a3ab, 0},
-    {0xbbcc6b2c57c85644, 0}, {0xf8fa3730bddbb737, 0}, {0xcb9596cb82390917, 0},
-    {0x7fbf0f4261b3f39c, 0}, {0x18f45dc43b07aa72, 0}, {0x9e4d96835e490c58, 0},
-    {0xaa61e8e505492bf4, 0}, {0x3f71435b9ba22b12, 0}, {0x80a8f2c4b5a38ed8, 0},
-    {0xb8dfd134feabcd0d, 0}, {0xafa2689468ddba78, 0}, {0x42d2f9fb8dfca1c4, 0xcc0ba158a24c855f},
+    {0x486a82c5d408c325, 0x4e35eabf068b3325}, {0x8e428748a57050ee, 0}, {0xad45366b5bd4c4b1, 0},
+    {0x8e361e09be2b486c, 0}, {0x7ca1b6c5aca99a03, 0}, {0xf1e84667edc6401b, 0},
+    {0x08a5812db9d8733c, 0}, {0x1a1893c1dd5df624, 0}, {0x857a6ff67476699d, 0},
+    {0xb5fdcaaf2a3ebbee, 0}, {0x3775abb8987eb208, 0}, {0x1d6c7c7a61562460, 0},
+    {0x98e9b4118e82218d, 0}, {0x793dfc7e986e8d5a, 0}, {0x37e8916e067deb86, 0},
+    {0xcc7193f480d4d5b7, 0}, {0xa23651ca60af3a1f, 0}, {0xdcd4d1f2d6d5696b, 0},
+    {0x8f5cc037d1079f0c, 0}, {0x3b2dae0ceebe16f0, 0}, {0xe1cfb99e547acd4b, 0},
+    {0xf9801911db63e352, 0}, {0x7dabc5da67b28f81, 0}, {0xc6c7d599bd525601, 0x75502a754c9bceb5},
 };
 
 std::vector<RootSet> RootSets()
@@ -58,28 +58,30 @@ std::vector<RootSet> RootSets()
     std::vector<RootSet> sets;
     for (int degree = 1; degree <= 24; ++degree) {
         RootSet s{"random of degree " + std::to_string(degree), {}, randomPins[degree - 1]};
-        for (int i = 0; i < degree; ++i)
-            s.roots.push_back(PlanePoint(int(random() % pictureWidth), int(random() % pictureHeight)));
+        for (int i = 0; i < degree; ++i) {
+            int x = int(random() % pictureWidth); // drawn before y, whatever the compiler's order
+            s.roots.push_back(PlanePoint(x, int(random() % pictureHeight)));
+        }
         sets.push_back(s);
     }
     sets.push_back({"coincident", {PlanePoint(300, 200), PlanePoint(300, 200), PlanePoint(900, 500)},
-                    {0x75d0a80a253514e7, 0x2a761944df1827a5}});
+                    {0x60409e1a18cb315f, 0xd3272d0105b87969}});
     sets.push_back({"triple", {PlanePoint(640, 360), PlanePoint(640, 360), PlanePoint(640, 360)},
-                    {0xc12aecb53db00432, 0}});
+                    {0xa7f2ce6b2e867856, 0}});
     sets.push_back({"symmetric about the middle column", {PlanePoint(440, 300), PlanePoint(840, 300)},
-                    {0xa92e440b4d1d6f56, 0}});
+                    {0x8599c7b18e20ca02, 0}});
     sets.push_back({"symmetric, four",
                     {PlanePoint(540, 100), PlanePoint(740, 100), PlanePoint(340, 600), PlanePoint(940, 600)},
-                    {0x0add01be554349f0, 0}});
+                    {0xf96b19fdba1d8d88, 0}});
     sets.push_back({"window corners",
                     {PlanePoint(0, 0), PlanePoint(1279, 0), PlanePoint(0, 719), PlanePoint(1279, 719)},
-                    {0x32a359aa829afd36, 0}});
+                    {0xba5764c1a4815b6a, 0}});
     sets.push_back({"off the pixel grid and outside", {{0.123456789, -0.5}, {-3.5, 2.25}, {1e-3, 1e-3}},
-                    {0x7e05a0865fff9a01, 0x0f5ec8cd32c4804e}});
+                    {0xe35d9d8bb5b86899, 0x1cb68f010dde405e}});
     // 0.0015 apart: a point can be within the tolerance of both, and the first one listed must win
     // even where the second is nearer.
     sets.push_back({"a pair closer than the tolerance's diameter", {{0, 0}, {0.0015, 0}, PlanePoint(900, 500)},
-                    {0x8f0b47359a32ac0d, 0x254c8d798d235a7e}});
+                    {0x9d1e0f1fc5bdc5ad, 0x94d70510fd9118aa}});
     sets.erase(std::remove_if(sets.begin(), sets.end(), [](const RootSet& s) { return s.pins.Here() == 0; }),
                sets.end());
     return sets;
@@ -88,8 +90,10 @@ std::vector<RootSet> RootSets()
 std::vector<CColor> RandomPalette(size_t roots, std::mt19937& random)
 {
     std::vector<CColor> palette;
-    for (size_t i = 0; i < roots; ++i)
-        palette.push_back(CColor(random() & 255, random() & 255, random() & 255, 255));
+    for (size_t i = 0; i < roots; ++i) {
+        int red = int(random() & 255), green = int(random() & 255), blue = int(random() & 255);
+        palette.push_back(CColor(red, green, blue, 255));
+    }
     palette.push_back(CColor(0, 0, 0, 255));
     return palette;
 }
