@@ -18,11 +18,11 @@ const size_t passes = 4;
 const size_t passes = passCount;
 #endif
 
-// The hashes of a picture, the same bits on every target: after every pass, and after the first
-// passes for a set that also runs under an emulator (0 for the others).
+// The scalar pass's picture pinned by its hash, which every target must give: after every pass, and
+// for a set that also runs under an emulator, after the first passes (0 for the others).
 struct Pins {
     uint64_t finished, firstPasses;
-    uint64_t Here() const { return passes == passCount ? finished : firstPasses; }
+    uint64_t Here() const { return passes == passCount ? finished : firstPasses; } // for the passes run here
 };
 
 // A CPU emulator runs about 50 times slower than the machine, so there only the sets pinned after
