@@ -105,10 +105,7 @@ std::vector<uint32_t> Render(void (*renderPass)(int32_t, int32_t, const std::vec
     screen.Clear(CColor(1, 2, 3, 4));
     for (size_t pass = 0; pass < passes; ++pass)
         renderPass(passOrder[pass] & 7, passOrder[pass] >> 3, palette);
-    std::vector<uint32_t> out(size_t(pictureWidth) * size_t(pictureHeight));
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = screen.pixels[i].Packed();
-    return out;
+    return ScreenPixels();
 }
 
 size_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)

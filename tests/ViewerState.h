@@ -39,15 +39,21 @@ inline void PlaceRoots(const std::vector<Pixel>& pixels)
     }
 }
 
+// The screen's buffer as 0xAARRGGBB.
+inline std::vector<uint32_t> ScreenPixels()
+{
+    std::vector<uint32_t> out(size_t(screen.width) * size_t(screen.height));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = screen.pixels[i].Packed();
+    return out;
+}
+
 // All 64 passes into the screen's buffer; the buffer as 0xAARRGGBB.
 inline std::vector<uint32_t> RenderPicture(const std::vector<CColor>& palette)
 {
     for (int32_t pass = 0; pass < passCount;)
         PassStep(pass, palette);
-    std::vector<uint32_t> out(size_t(screen.width) * size_t(screen.height));
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = screen.pixels[i].Packed();
-    return out;
+    return ScreenPixels();
 }
 
 // FNV-1a over a picture of 0xAARRGGBB pixels, row after row, taking from each pixel the channels at
