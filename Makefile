@@ -1,8 +1,10 @@
 # Thin front to CMake's presets. Each target first makes sure that the Debian packages it needs are
 # present: as root it installs the missing ones, otherwise it prints the commands that would and stops.
 
-# Building configures the tests too, so the viewer and its tests need the same packages.
-PACKAGES := cmake ninja-build make g++ clang libclang-rt-14-dev \
+# Building configures the tests too, so the viewer and its tests need the same packages. Names carry
+# no release's version numbers: clang's run-time libraries and symbolizer (which the sanitizers run
+# to name the functions in their stacks) come through Debian's packages that follow its clang.
+PACKAGES := cmake ninja-build make g++ clang libclang-rt-dev llvm \
             libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 \
             libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev \
             dpkg-dev desktop-file-utils lintian file appstream diffoscope-minimal
