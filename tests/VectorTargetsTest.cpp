@@ -18,10 +18,16 @@ TEST(FastPassTargets, AsThisArchitectureHasThem)
     std::printf("vector pass targets on this CPU: %s\n", Names(targets).c_str());
     ASSERT_FALSE(targets.empty());
 #if HWY_ARCH_X86_64
-    // Vector targets above the scalar one, which the build's baseline leaves as the last resort.
+    // Vector targets above the last resort, the build's baseline: SSE2, x86-64's own, where Highway
+    // has that target (1.2 and later), else the scalar one.
     EXPECT_GE(targets.size(), 2u);
+#ifdef HWY_SSE2
+    EXPECT_EQ(targets.back(), HWY_SSE2) << hwy::TargetName(targets.back());
+    EXPECT_EQ(std::count_if(targets.begin(), targets.end(), IsScalar), 0);
+#else
     EXPECT_TRUE(IsScalar(targets.back())) << hwy::TargetName(targets.back());
     EXPECT_EQ(std::count_if(targets.begin(), targets.end(), IsScalar), 1);
+#endif
 #elif HWY_ARCH_ARM_A64
     // NEON is the baseline, so there is no scalar target; SVE targets come where the CPU has SVE.
     EXPECT_EQ(targets.back(), HWY_NEON) << hwy::TargetName(targets.back());
