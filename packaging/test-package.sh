@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs into a temporary prefix and checks what lands there, validates the desktop entry and the
 # AppStream metadata, runs the installed viewer in Xvfb, then builds the Debian package, checks it
-# with dpkg-deb and lintian, and builds it again in a second build folder, which must give the same
-# bytes. Arguments: the source directory, the build directory and the viewer_smoke_tests binary.
+# with dpkg-deb and lintian, and builds it again in a second build folder, on a tmpfs where it can,
+# which must give the same bytes. Arguments: the source directory, the build directory and the viewer_smoke_tests binary.
 set -eu
 source=$1
 build=$2
@@ -37,12 +37,17 @@ $report"
 [ -z "$report" ] || fail "desktop-file-validate:
 $report"
 
-# Software centres: no error and no warning (pedantic notes and hints are allowed).
+# Software centres: no error and no warning (pedantic notes and hints are allowed) but one: the
+# project has no homepage, which AppStream 1.0 warns of and 0.16 does not.
 metainfo="$prefix/share/metainfo/org.zerolume.Zerolume.metainfo.xml"
-report=$(appstreamcli validate --no-net --no-color "$metainfo") || fail "appstreamcli validate:
+no_homepage='W: org.zerolume.Zerolume:~: url-homepage-missing'
+status=0
+report=$(appstreamcli validate --no-net --no-color "$metainfo") || status=$?
+if echo "$report" | grep '^[EW]:' | grep -qvx "$no_homepage" ||
+    { [ "$status" != 0 ] && ! echo "$report" | grep -qx "$no_homepage"; }; then
+    fail "appstreamcli validate:
 $report"
-if echo "$report" | grep -q '^[EW]:'; then fail "appstreamcli validate:
-$report"; fi
+fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$metainfo" || fail "no release entry for $version"
 grep -q '<launchable type="desktop-id">org.zerolume.Zerolume.desktop</launchable>' "$metainfo" ||
@@ -75,13 +80,27 @@ for path in ./usr/bin/zerolume ./usr/share/applications/org.zerolume.Zerolume.de
     ./usr/share/icons/hicolor/48x48/apps/zerolume.png ./usr/share/icons/hicolor/256x256/apps/zerolume.png; do
     echo "$contents" | grep -q " $path\$" || fail "$path missing from the package"
 done
-lintian --fail-on error,warning "$deb"
+# lintian reports that warning as a failed validation, which the check above has made of it.
+if echo "$report" | grep -qx "$no_homepage"; then
+    lintian --fail-on error,warning --suppress-tags appstream-metadata-validation-failed "$deb"
+else
+    lintian --fail-on error,warning "$deb"
+fi
 
-# Reproducible: the same commit built in another folder packs to the same bytes.
-cmake --preset default -S "$source" -B "$second" > /dev/null
-cmake --build "$second" --target zerolume manual changelog -j "$(nproc)" > /dev/null
-(cd "$second" && cpack -G DEB > /dev/null)
-again=$(ls "$second"/zerolume_*_*.deb)
+# Reproducible: the same commit built in another folder packs to the same bytes, also on another
+# file system. The second folder is a tmpfs where one can be mounted, in a mount namespace of the
+# build's own that ends with it (as another user, one where that user is root).
+again="$prefix/again.deb"
+build_again='cmake --preset default -S "$1" -B "$2" > /dev/null &&
+    cmake --build "$2" --target zerolume manual changelog -j "$(nproc)" > /dev/null &&
+    (cd "$2" && cpack -G DEB > /dev/null) && cp "$2"/zerolume_*_*.deb "$3"'
+namespace=$([ "$(id -u)" = 0 ] && echo "unshare --mount" || echo "unshare --mount --map-root-user")
+if $namespace true 2> /dev/null; then
+    $namespace sh -ec "mount -t tmpfs zerolume-second \"\$2\"; $build_again" sh "$source" "$second" "$again"
+else
+    echo "no tmpfs can be mounted here: the second build is on the file system of $second"
+    sh -ec "$build_again" sh "$source" "$second" "$again"
+fi
 if ! cmp "$deb" "$again"; then
     diffoscope --text - "$deb" "$again" >&2 || true
     fail "the package is not reproducible"
