@@ -76,6 +76,13 @@ MutterSession::MutterSession(bool xwayland) : xwayland(xwayland), runtime("zerol
         throw std::runtime_error("mutter did not start:\n" + Tail(log));
 
     Start({"pipewire"});
+    // wireplumber gives up at once if PipeWire does not listen yet, and without it no screen cast
+    // ever starts: a loaded machine can start it first.
+    const std::string pipewire = runtime.path + "/pipewire-0";
+    for (int waited = 0; waited < 20000 && !Listens(pipewire); waited += 10)
+        SleepMs(10);
+    if (!Listens(pipewire))
+        throw std::runtime_error("PipeWire did not start:\n" + Tail(log));
     Start({"wireplumber"});
     input = Start({"/usr/bin/python3", ZEROLUME_TESTS "/remote-desktop.py"}, true, true);
     std::string node = ReadLine(input.out, 20000);
