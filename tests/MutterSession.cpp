@@ -76,11 +76,24 @@ MutterSession::MutterSession(bool xwayland) : xwayland(xwayland), runtime("zerol
         throw std::runtime_error("mutter did not start:\n" + Tail(log));
 
     Start({"pipewire"});
+    // wireplumber gives up at once if PipeWire does not listen yet, and without it no screen cast
+    // ever starts: a loaded machine can start it first.
+    const std::string pipewire = runtime.path + "/pipewire-0";
+    for (int waited = 0; waited < 20000 && !Listens(pipewire); waited += 10)
+        SleepMs(10);
+    if (!Listens(pipewire))
+        throw std::runtime_error("PipeWire did not start:\n" + Tail(log));
     Start({"wireplumber"});
     input = Start({"/usr/bin/python3", ZEROLUME_TESTS "/remote-desktop.py"}, true, true);
     std::string node = ReadLine(input.out, 20000);
     if (node.rfind("node ", 0) != 0)
         throw std::runtime_error("no remote desktop session:\n" + Tail(log));
+    // The pointer is on the screen before the viewer starts, as a desktop's mouse is, in the corner
+    // where no window opens. mutter gives its seat a pointer only with the first motion; a client
+    // makes its pointer objects then, and mutter 48 sends them no enter for the surface that the
+    // motion already put the pointer over, nor any event until the pointer moves onto another.
+    Send("move 0 0");
+    Flush();
     cast = Start({"gst-launch-1.0", "-q", "pipewiresrc", "path=" + node.substr(5), "!",
                   std::string("video/x-raw,format=BGRx,max-framerate=") + frameRate, "!", "fdsink", "fd=1"},
                  true);

@@ -47,6 +47,9 @@ struct TempDir {
 // The name of a file in the folder whose name starts with `prefix`, lock files aside; empty if none.
 std::string FindFile(const std::string& folder, const std::string& prefix);
 
+// Whether a server listens on the Unix socket at `path`: its file shows a moment before it does.
+bool Listens(const std::string& path);
+
 // The last lines of a log, for an error message.
 std::string Tail(const std::string& path);
 
