@@ -21,8 +21,9 @@ S390X_ROOT_PACKAGES := libsdl2-dev,libhwy-dev,libgtest-dev,libc6-dev,libstdc++-1
 CODENAME := $(shell . /etc/os-release && echo $$VERSION_CODENAME)
 # The browser build: Debian's emscripten with binaryen, node to run what it builds, Debian's Python
 # (emscripten's own scripts, and the end-to-end tests with Pillow) and Chromium; SDL2, Highway,
-# GoogleTest and Google Benchmark built from Debian's sources (dpkg-source unpacks them).
-WEB_PACKAGES := $(PACKAGES) emscripten binaryen nodejs node-acorn python3 googletest
+# GoogleTest and Google Benchmark built from Debian's sources (dpkg-source unpacks them); zopfli and
+# brotli for the precompressed copies.
+WEB_PACKAGES := $(PACKAGES) emscripten binaryen nodejs node-acorn python3 googletest zopfli brotli
 WEB_TEST_PACKAGES := $(WEB_PACKAGES) chromium python3-pil
 # Emscripten's scripts with Debian's Python, whichever python3 comes first on the PATH.
 export EMSDK_PYTHON := /usr/bin/python3
@@ -108,9 +109,10 @@ web:
 	cmake --build --preset web
 	cd build/web && cpack
 
-# build/web on 127.0.0.1, on a port that is free; the address to open is printed.
+# build/web on 127.0.0.1, on a port that is free, each file precompressed to a browser that accepts
+# it; the address to open is printed.
 serve-web: web
-	/usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory build/web 0
+	/usr/bin/python3 web/serve.py build/web
 
 # The browser build's unit suites under node, then its viewer in headless Chromium, driven by the
 # native build's tests labelled web (tests/web). The native build of their reference renderer runs
