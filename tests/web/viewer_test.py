@@ -190,8 +190,9 @@ class Zip(Viewer):
         unpacked = tempfile.TemporaryDirectory()
         self.addCleanup(unpacked.cleanup)
         with zipfile.ZipFile(zips[0]) as z:
-            page = ["index.html", "zerolume.js", "zerolume.wasm"]
-            self.assertEqual(sorted(z.namelist()), sorted(["LICENSE", "README.md"] + page + [
+            page = ["index.html", "manifest.webmanifest", "sw.js", "zerolume.js", "zerolume.wasm"]
+            icons = ["icons/zerolume-%d.png" % size for size in (48, 64, 128, 256)]
+            self.assertEqual(sorted(z.namelist()), sorted(["LICENSE", "README.md", "icons/"] + icons + page + [
                 name + suffix for name in page for suffix in (".gz", ".br")]))
             z.extractall(unpacked.name)
         source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
