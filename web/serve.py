@@ -3,7 +3,6 @@
 (name.br, name.gz) to a client that accepts its encoding, the file itself to one that does not.
 Usage: serve.py FOLDER [PORT]; port 0, the default, takes a free one."""
 
-import email.utils
 import http.server
 import os
 import sys
@@ -33,6 +32,7 @@ def accepted(header):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     root = None
+    protocol_version = "HTTP/1.1"
 
     def do_GET(self):
         self.respond(body=True)
@@ -67,10 +67,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 break
         with open(sent, "rb") as f:
             stat = os.fstat(f.fileno())
+            # The service worker revalidates what the page has just downloaded. Nanoseconds: a build
+            # may well change a file within the second.
+            tag = '"%x-%x"' % (stat.st_mtime_ns, stat.st_size)
+            if tag in self.headers.get("If-None-Match", "").replace(" ", "").split(","):
+                self.send_response(304)
+                self.send_header("ETag", tag)
+                self.end_headers()
+                return
             self.send_response(200)
+            self.send_header("ETag", tag)
             self.send_header("Content-Type", TYPES.get(os.path.splitext(file)[1], "application/octet-stream"))
             self.send_header("Content-Length", str(stat.st_size))
-            self.send_header("Last-Modified", email.utils.formatdate(stat.st_mtime, usegmt=True))
             if encoding:
                 self.send_header("Content-Encoding", encoding)
             if any(os.path.isfile(file + suffix) for _, suffix in ENCODINGS):

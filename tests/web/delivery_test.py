@@ -34,7 +34,7 @@ def read(path):
         return f.read()
 
 
-def get(url, path, accept=None):
+def get(url, path, accept=None, tag=None):
     """The status, headers (lower-case names) and body of one plain GET, the path sent as it is."""
     address = urllib.parse.urlsplit(url)
     connection = http.client.HTTPConnection(address.hostname, address.port, timeout=30)
@@ -42,6 +42,8 @@ def get(url, path, accept=None):
         connection.putrequest("GET", path, skip_accept_encoding=True)
         if accept is not None:
             connection.putheader("Accept-Encoding", accept)
+        if tag is not None:
+            connection.putheader("If-None-Match", tag)
         connection.endheaders()
         response = connection.getresponse()
         return response.status, {k.lower(): v for k, v in response.getheaders()}, response.read()
@@ -60,11 +62,13 @@ def decode(encoding, data):
 class Served(unittest.TestCase):
     """make serve-web's server on the build's folder, asked by a plain HTTP client."""
 
-    def setUp(self):
-        self.server = Server(WEB_BUILD)
-        self.addCleanup(self.server.stop)
+    def serve(self, folder):
+        server = Server(folder)
+        self.addCleanup(server.stop)
+        return server
 
     def test_each_file_goes_in_the_best_encoding_accepted_and_decodes_to_the_file(self):
+        server = self.serve(WEB_BUILD)
         cases = [  # Accept-Encoding, the encoding sent
             (None, None), ("identity", None), ("gzip", "gzip"), ("deflate, gzip", "gzip"),
             ("br", "br"), ("gzip, deflate, br", "br"), ("br;q=0, gzip", "gzip"), ("br;q=0, gzip;q=0", None)]
@@ -72,7 +76,7 @@ class Served(unittest.TestCase):
             plain = read(os.path.join(WEB_BUILD, name))
             for accept, encoding in cases:
                 with self.subTest(file=name, accept=accept):
-                    status, headers, body = get(self.server.url, "/" + name, accept)
+                    status, headers, body = get(server.url, "/" + name, accept)
                     self.assertEqual(status, 200)
                     self.assertEqual(headers["content-type"], kind)
                     self.assertEqual(headers.get("content-encoding"), encoding)
@@ -83,13 +87,32 @@ class Served(unittest.TestCase):
                         self.assertEqual(body, read(os.path.join(WEB_BUILD, name + suffix)))
                         self.assertLess(len(body), len(plain))
                     self.assertEqual(decode(encoding, body), plain)
-        status, headers, body = get(self.server.url, "/", "gzip")
+        status, headers, body = get(server.url, "/", "gzip")
         self.assertEqual((status, headers["content-encoding"]), (200, "gzip"))
         self.assertEqual(gzip.decompress(body), read(os.path.join(WEB_BUILD, "index.html")))
         for icon in ICONS:
-            status, headers, body = get(self.server.url, "/" + icon, "gzip, br")
+            status, headers, body = get(server.url, "/" + icon, "gzip, br")
             self.assertEqual((status, headers["content-type"], headers.get("content-encoding")), (200, "image/png", None))
             self.assertEqual(body, read(os.path.join(SOURCE, "packaging", icon)))
+
+    def test_a_file_unchanged_since_the_client_got_it_is_not_sent_again(self):
+        server = self.serve(WEB_BUILD)
+        for accept in (None, "gzip", "br"):
+            with self.subTest(accept=accept):
+                headers = get(server.url, "/zerolume.wasm", accept)[1]
+                self.assertEqual(get(server.url, "/zerolume.wasm", accept, headers["etag"])[::2], (304, b""))
+        # Another encoding's copy is another response, and so is the file once changed.
+        headers = get(server.url, "/zerolume.js", "br")[1]
+        self.assertEqual(get(server.url, "/zerolume.js", "gzip", headers["etag"])[0], 200)
+        copy = tempfile.mkdtemp(prefix="zerolume-site-")
+        self.addCleanup(shutil.rmtree, copy)
+        with open(os.path.join(copy, "index.html"), "w") as f:
+            f.write("page")
+        server = self.serve(copy)
+        tag = get(server.url, "/")[1]["etag"]
+        with open(os.path.join(copy, "index.html"), "w") as f:
+            f.write("next")
+        self.assertEqual(get(server.url, "/", tag=tag)[::2], (200, b"next"))
 
     def test_no_path_reaches_outside_the_folder(self):
         site = tempfile.mkdtemp(prefix="zerolume-site-")
@@ -100,14 +123,13 @@ class Served(unittest.TestCase):
         with open(os.path.join(site, "www", "index.html"), "w") as f:
             f.write("page")
         os.symlink("../secret", os.path.join(site, "www", "link"))
-        self.server.stop()
-        self.server = Server(os.path.join(site, "www"))
-        self.assertEqual(get(self.server.url, "/")[::2], (200, b"page"))
+        server = self.serve(os.path.join(site, "www"))
+        self.assertEqual(get(server.url, "/")[::2], (200, b"page"))
         for path in ("/../secret", "/%2e%2e/secret", "/..%2fsecret", "/www/../../secret", "/link",
                      "/" + os.path.join(site, "secret"), "//" + os.path.join(site, "secret").lstrip("/"),
                      "/.%2e/secret", "/..\\secret", "/%00", "/nothing"):
             with self.subTest(path=path):
-                status, _, body = get(self.server.url, path)
+                status, _, body = get(server.url, path)
                 self.assertEqual(status, 404)
                 self.assertNotIn(b"secret", body)
 
