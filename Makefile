@@ -128,7 +128,8 @@ web-reference:
 	cmake --build --preset default --target reference_picture
 
 # The benchmarks under node, then the native ones, and the browser's medians set against both; then
-# the pacing of the browser's viewer in headless Chromium and of the native one in Xvfb.
+# the pacing of the browser's viewer in headless Chromium and of the native one in Xvfb, and the page's
+# first load on emulated slow 4G.
 bench-web: web
 	$(call require,$(WEB_TEST_PACKAGES))
 	cmake --preset default
@@ -138,6 +139,7 @@ bench-web: web
 	/usr/bin/python3 tests/web/compare_bench.py build/web/bench.json build/bench.json
 	/usr/bin/python3 tests/web/pacing.py build/web
 	./build/tests/web/pacing build/zerolume build/tests/web/libpacing_probe.so
+	/usr/bin/python3 tests/web/loading.py build/web
 
 # The click fuzzer for FUZZ_SECONDS, starting from the corpus in fuzz/corpus. New inputs go to
 # build/asan/fuzz/found; `make fuzz-merge` folds the ones that add coverage into fuzz/corpus.
