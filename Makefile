@@ -23,8 +23,9 @@ S390X_ROOT_PACKAGES := libsdl2-dev,libhwy-dev,libgtest-dev,libc6-dev,libstdc++-1
 CODENAME := $(shell . /etc/os-release && echo $$VERSION_CODENAME)
 # The browser build: Debian's emscripten with binaryen, node to run what it builds, Debian's Python
 # (emscripten's own scripts, and the end-to-end tests with Pillow) and Chromium; SDL2, Highway,
-# GoogleTest and Google Benchmark built from Debian's sources (dpkg-source unpacks them).
-WEB_PACKAGES := $(PACKAGES) emscripten binaryen nodejs node-acorn python3 googletest
+# GoogleTest and Google Benchmark built from Debian's sources (dpkg-source unpacks them); zopfli and
+# brotli for the precompressed copies.
+WEB_PACKAGES := $(PACKAGES) emscripten binaryen nodejs node-acorn python3 googletest zopfli brotli
 WEB_TEST_PACKAGES := $(WEB_PACKAGES) chromium python3-pil
 # Emscripten's scripts with Debian's Python, whichever python3 comes first on the PATH.
 export EMSDK_PYTHON := /usr/bin/python3
@@ -110,9 +111,10 @@ web:
 	cmake --build --preset web
 	cd build/web && cpack
 
-# build/web on 127.0.0.1, on a port that is free; the address to open is printed.
+# build/web on 127.0.0.1, on a port that is free, each file precompressed to a browser that accepts
+# it; the address to open is printed.
 serve-web: web
-	/usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory build/web 0
+	/usr/bin/python3 web/serve.py build/web
 
 # The browser build's unit suites under node, then its viewer in headless Chromium, driven by the
 # native build's tests labelled web (tests/web). The native build of their reference renderer runs
@@ -128,7 +130,8 @@ web-reference:
 	cmake --build --preset default --target reference_picture
 
 # The benchmarks under node, then the native ones, and the browser's medians set against both; then
-# the pacing of the browser's viewer in headless Chromium and of the native one in Xvfb.
+# the pacing of the browser's viewer in headless Chromium and of the native one in Xvfb, and the page's
+# first load on emulated slow 4G.
 bench-web: web
 	$(call require,$(WEB_TEST_PACKAGES))
 	cmake --preset default
@@ -138,6 +141,7 @@ bench-web: web
 	/usr/bin/python3 tests/web/compare_bench.py build/web/bench.json build/bench.json
 	/usr/bin/python3 tests/web/pacing.py build/web
 	./build/tests/web/pacing build/zerolume build/tests/web/libpacing_probe.so
+	/usr/bin/python3 tests/web/loading.py build/web
 
 # The click fuzzer for FUZZ_SECONDS, starting from the corpus in fuzz/corpus. New inputs go to
 # build/asan/fuzz/found; `make fuzz-merge` folds the ones that add coverage into fuzz/corpus.

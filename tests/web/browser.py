@@ -38,19 +38,21 @@ def _die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
+SERVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web", "serve.py")
+
+
 class Server:
-    """Python's own HTTP server for one folder, on a free port of 127.0.0.1."""
+    """make serve-web's server (web/serve.py) for one folder, on a free port of 127.0.0.1."""
 
     def __init__(self, folder):
         self.process = subprocess.Popen(
-            [sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", folder, "0"],
+            [sys.executable, SERVE, folder],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, preexec_fn=_die_with_parent)
-        line = self.process.stdout.readline()  # "Serving HTTP on 127.0.0.1 port N (http://...) ..."
-        words = line.split()
-        if "port" not in words:
+        line = self.process.stdout.readline()  # "Serving FOLDER on http://127.0.0.1:N/"
+        if not line.startswith("Serving "):
             self.stop()
             raise RuntimeError("the HTTP server did not start: " + line)
-        self.url = "http://127.0.0.1:%s/" % words[words.index("port") + 1]
+        self.url = line.split()[-1]
 
     def stop(self):
         self.process.terminate()

@@ -46,13 +46,13 @@ class Viewer(unittest.TestCase):
     def setUp(self):
         if not os.path.exists(os.path.join(WEB_BUILD, "index.html")):
             self.fail("no browser build in %s: make web" % WEB_BUILD)
-        server = Server(self.folder())
-        self.addCleanup(server.stop)
+        self.server = Server(self.folder())
+        self.addCleanup(self.server.stop)
         self.browser = Browser(list(self.flags) + ["--force-device-scale-factor=%d" % self.scale])
         self.addCleanup(self.browser.stop)
         # The viewer seeds its generator with the time, somewhere between these two.
         self.opened = int(time.time())
-        self.browser.open(server.url)
+        self.browser.open(self.server.url)
         self.started = self.draws and self.browser.wait_for_uploads(1)
         self.shown = int(time.time())
         self.roots = []
@@ -190,7 +190,10 @@ class Zip(Viewer):
         unpacked = tempfile.TemporaryDirectory()
         self.addCleanup(unpacked.cleanup)
         with zipfile.ZipFile(zips[0]) as z:
-            self.assertEqual(sorted(z.namelist()), ["LICENSE", "README.md", "index.html", "zerolume.js", "zerolume.wasm"])
+            page = ["index.html", "manifest.webmanifest", "sw.js", "zerolume.js", "zerolume.wasm"]
+            icons = ["icons/zerolume-%d.png" % size for size in (48, 64, 128, 256)]
+            self.assertEqual(sorted(z.namelist()), sorted(["LICENSE", "README.md", "icons/"] + icons + page + [
+                name + suffix for name in page for suffix in (".gz", ".br")]))
             z.extractall(unpacked.name)
         source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
         for name in ("README.md", "LICENSE"):
