@@ -22,10 +22,11 @@ CROSS_PACKAGES := $(PACKAGES) g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g+
 S390X_ROOT_PACKAGES := libsdl2-dev,libhwy-dev,libgtest-dev,libc6-dev,libstdc++-12-dev
 CODENAME := $(shell . /etc/os-release && echo $$VERSION_CODENAME)
 # The browser build: Debian's emscripten with binaryen, node to run what it builds, Debian's Python
-# (emscripten's own scripts, and the end-to-end tests with Pillow) and Chromium; SDL2, Highway,
-# GoogleTest and Google Benchmark built from Debian's sources (dpkg-source unpacks them).
+# (emscripten's own scripts, and the end-to-end tests with Pillow), Chromium and Firefox ESR (in
+# Xvfb, with Mesa's software GL); SDL2, Highway, GoogleTest and Google Benchmark built from Debian's
+# sources (dpkg-source unpacks them).
 WEB_PACKAGES := $(PACKAGES) emscripten binaryen nodejs node-acorn python3 googletest
-WEB_TEST_PACKAGES := $(WEB_PACKAGES) chromium python3-pil
+WEB_TEST_PACKAGES := $(WEB_PACKAGES) chromium firefox-esr python3-pil
 # Emscripten's scripts with Debian's Python, whichever python3 comes first on the PATH.
 export EMSDK_PYTHON := /usr/bin/python3
 
