@@ -19,7 +19,7 @@ FIREFOX = "/usr/bin/firefox-esr"
 
 # No first-run pages, no telemetry, no updates, and no connection but to 127.0.0.1: every other
 # address goes to a proxy that is not there. Marionette on a free port, which it writes into the
-# profile as MarionetteActivePort. One device pixel to a CSS pixel, whatever the X server's DPI.
+# profile as MarionetteActivePort.
 PREFS = {
     "marionette.port": 0,
     "browser.shell.checkDefaultBrowser": False,
@@ -41,7 +41,6 @@ PREFS = {
     "network.proxy.no_proxies_on": "127.0.0.1",
     "network.captive-portal-service.enabled": False,
     "network.connectivity-service.enabled": False,
-    "layout.css.devPixelsPerPx": "1.0",
 }
 
 
@@ -68,23 +67,24 @@ class Xvfb:
 
 
 class Firefox:
-    """One Firefox window in its own X server, its one tab attached through Marionette."""
+    """One Firefox window in its own X server, its one tab attached through Marionette, with `scale`
+    device pixels to a CSS pixel each way, whatever the X server's DPI."""
 
-    def __init__(self, timeout=60):
+    def __init__(self, scale=1, timeout=60):
         self.next_id = 0
         self.connection = None
         self.process = None
-        self.x = Xvfb()
+        self.x = Xvfb(1600 * scale, 1000 * scale)
         self.profile = tempfile.mkdtemp(prefix="zerolume-firefox-")
         try:
             with open(os.path.join(self.profile, "user.js"), "w") as f:
-                for name, value in PREFS.items():
+                for name, value in {**PREFS, "layout.css.devPixelsPerPx": "%d.0" % scale}.items():
                     f.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
             environment = dict(os.environ, DISPLAY=self.x.display, MOZ_CRASHREPORTER_DISABLE="1")
             environment.pop("WAYLAND_DISPLAY", None)
             self.process = subprocess.Popen(
-                [FIREFOX, "--marionette", "--no-remote", "--profile", self.profile, "--width", "1400",
-                 "--height", "900", "about:blank"], env=environment, stdin=subprocess.DEVNULL,
+                [FIREFOX, "--marionette", "--no-remote", "--profile", self.profile, "--width", str(1400 * scale),
+                 "--height", str(900 * scale), "about:blank"], env=environment, stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
             self._connect(time.monotonic() + timeout)
             self.call("WebDriver:NewSession", capabilities={"alwaysMatch": {"pageLoadStrategy": "normal"}})

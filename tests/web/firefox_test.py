@@ -47,5 +47,10 @@ class FirefoxPage(viewer_test.Page):
         self.assertColoursAreDraws()
 
 
+class FirefoxHighDensity(viewer_test.HighDensity):
+    def launch(self):
+        return Firefox(self.scale)
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], defaultTest=sys.argv[1:] or None, verbosity=2)
