@@ -36,7 +36,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(shell nproc)
 # As root the missing packages are installed; otherwise the commands that would are printed.
 require = @sh cmake/require.sh $(1)
 
-.PHONY: all run test workflow-asan workflow-clang test-wayland test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak package icons screenshot
+.PHONY: all run test workflow-asan workflow-clang test-wayland test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
 all: run
 
 run:
@@ -174,6 +174,13 @@ soak:
 	cmake --preset default
 	cmake --build --preset default --target soak
 	./build/tools/soak $(SOAK_SECONDS)
+
+# Five minutes of random clicks in the browser viewer in headless Chromium, after a 30 s warm-up,
+# reporting its WebAssembly memory and JavaScript heap at the start and end.
+SOAK_WEB_SECONDS ?= 300
+soak-web: web
+	$(call require,$(WEB_TEST_PACKAGES))
+	/usr/bin/python3 tests/web/soak.py build/web $(SOAK_WEB_SECONDS)
 
 # The Debian package, build/zerolume_<version>_<arch>.deb.
 package:
