@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 import time
 
-from browser import PROBE, _die_with_parent
+from browser import PROBE, Probed, _die_with_parent
 
 FIREFOX = "/usr/bin/firefox-esr"
 
@@ -66,7 +66,7 @@ class Xvfb:
         self.process.wait()
 
 
-class Firefox:
+class Firefox(Probed):
     """One Firefox window in its own X server, its one tab attached through Marionette, with `scale`
     device pixels to a CSS pixel each way, whatever the X server's DPI."""
 
@@ -180,18 +180,6 @@ class Firefox:
         there (Marionette runs nothing before the page's own scripts)."""
         self.call("WebDriver:Navigate", url=url, timeout=timeout)
         self.evaluate("(() => { %s })()" % PROBE)
-
-    def uploads(self):
-        return self.evaluate("window.probe.uploads.length")
-
-    def wait_for_uploads(self, count, timeout=60):
-        """Waits until the page has uploaded `count` frames in all; false if it does not in time."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.uploads() >= count:
-                return True
-            time.sleep(0.05)
-        return False
 
     def pointer(self, *steps):
         """Sends a mouse's moves, presses and releases, (x, y) in CSS pixels of the viewport or a
