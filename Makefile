@@ -22,11 +22,11 @@ CROSS_PACKAGES := $(PACKAGES) g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g+
 S390X_ROOT_PACKAGES := libsdl2-dev,libhwy-dev,libgtest-dev,libc6-dev,libstdc++-12-dev
 CODENAME := $(shell . /etc/os-release && echo $$VERSION_CODENAME)
 # The browser build: Debian's emscripten with binaryen, node to run what it builds, Debian's Python
-# (emscripten's own scripts, and the end-to-end tests with Pillow) and Chromium; SDL2, Highway,
-# GoogleTest and Google Benchmark built from Debian's sources (dpkg-source unpacks them); zopfli and
-# brotli for the precompressed copies.
+# (emscripten's own scripts, and the end-to-end tests with Pillow), Chromium and Firefox ESR (in
+# Xvfb, with Mesa's software GL); SDL2, Highway, GoogleTest and Google Benchmark built from Debian's
+# sources (dpkg-source unpacks them); zopfli and brotli for the precompressed copies.
 WEB_PACKAGES := $(PACKAGES) emscripten binaryen nodejs node-acorn python3 googletest zopfli brotli
-WEB_TEST_PACKAGES := $(WEB_PACKAGES) chromium python3-pil
+WEB_TEST_PACKAGES := $(WEB_PACKAGES) chromium firefox-esr python3-pil
 # Emscripten's scripts with Debian's Python, whichever python3 comes first on the PATH.
 export EMSDK_PYTHON := /usr/bin/python3
 
@@ -36,7 +36,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(shell nproc)
 # As root the missing packages are installed; otherwise the commands that would are printed.
 require = @sh cmake/require.sh $(1)
 
-.PHONY: all run test workflow-asan workflow-clang test-wayland test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak package icons screenshot
+.PHONY: all run test workflow-asan workflow-clang test-wayland test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
 all: run
 
 run:
@@ -177,6 +177,13 @@ soak:
 	cmake --preset default
 	cmake --build --preset default --target soak
 	./build/tools/soak $(SOAK_SECONDS)
+
+# Five minutes of random clicks in the browser viewer in headless Chromium, after a 30 s warm-up,
+# reporting its WebAssembly memory and JavaScript heap at the start and end.
+SOAK_WEB_SECONDS ?= 300
+soak-web: web
+	$(call require,$(WEB_TEST_PACKAGES))
+	/usr/bin/python3 tests/web/soak.py build/web $(SOAK_WEB_SECONDS)
 
 # The Debian package, build/zerolume_<version>_<arch>.deb.
 package:

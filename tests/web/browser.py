@@ -60,7 +60,23 @@ class Server:
         self.process.stdout.close()
 
 
-class Browser:
+class Probed:
+    """The probe's count of frames, in a browser that evaluates JavaScript in the page."""
+
+    def uploads(self):
+        return self.evaluate("window.probe.uploads.length")
+
+    def wait_for_uploads(self, count, timeout=60):
+        """Waits until the page has uploaded `count` frames in all; false if it does not in time."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.uploads() >= count:
+                return True
+            time.sleep(0.05)
+        return False
+
+
+class Browser(Probed):
     """One headless Chromium with a fresh profile and one page, attached through the pipe."""
 
     def __init__(self, flags=()):
@@ -179,18 +195,6 @@ class Browser:
             if event["method"] == "Runtime.consoleAPICalled":
                 lines.append(" ".join(str(a.get("value", "")) for a in event["params"]["args"]))
         return lines
-
-    def uploads(self):
-        return self.evaluate("window.probe.uploads.length")
-
-    def wait_for_uploads(self, count, timeout=60):
-        """Waits until the page has uploaded `count` frames in all; false if it does not in time."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.uploads() >= count:
-                return True
-            time.sleep(0.05)
-        return False
 
     def mouse(self, kind, x, y, button="none", buttons=0, click_count=0):
         return self.send("Input.dispatchMouseEvent", self.session, type=kind, x=x, y=y, button=button,

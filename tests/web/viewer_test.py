@@ -43,12 +43,16 @@ class Viewer(unittest.TestCase):
         """The folder that the page is served from."""
         return WEB_BUILD
 
+    def launch(self):
+        """The browser, started on a blank page."""
+        return Browser(list(self.flags) + ["--force-device-scale-factor=%d" % self.scale])
+
     def setUp(self):
         if not os.path.exists(os.path.join(WEB_BUILD, "index.html")):
             self.fail("no browser build in %s: make web" % WEB_BUILD)
         self.server = Server(self.folder())
         self.addCleanup(self.server.stop)
-        self.browser = Browser(list(self.flags) + ["--force-device-scale-factor=%d" % self.scale])
+        self.browser = self.launch()
         self.addCleanup(self.browser.stop)
         # The viewer seeds its generator with the time, somewhere between these two.
         self.opened = int(time.time())

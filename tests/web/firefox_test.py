@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""The viewer's cases of viewer_test.py in Debian's Firefox ESR as well: in an X server of its own
+with Mesa's software GL, real pointer input through WebDriver actions, and every pixel of the
+finished picture read back from the screen and compared with the native renderer's picture. Run one
+case as `firefox_test.py Class.test_name`."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import viewer_test  # noqa: E402
+from firefox import Firefox  # noqa: E402
+from viewer_test import LEFT, PASSES, TOP  # noqa: E402
+
+
+class FirefoxPage(viewer_test.Page):
+    def launch(self):
+        return Firefox()
+
+    def test_two_clicks_in_one_frame_add_one_root_where_the_second_was(self):
+        self.click(200, 150)
+        # Marionette sends each event once the page has taken the one before, so a page held busy
+        # does not gather them: the two clicks then come one after the other in the frame that
+        # follows the hold. Whether they fell in one frame shows in the times of the presses and the
+        # uploads; on a machine that stalls between them they are tried again.
+        for i in range(3):
+            a, b = (500 + 20 * i, 500), (1100 - 20 * i, 250)
+            before = self.browser.uploads()
+            presses = len(self.browser.evaluate("window.probe.presses"))
+            hold = self.browser.send("WebDriver:ExecuteScript", args=[],
+                                     script="const end = performance.now() + 300; while (performance.now() < end);")
+            clicks = self.browser.pointer((LEFT + a[0], TOP + a[1]), 0, (LEFT + b[0], TOP + b[1]), 0)
+            self.browser.wait(hold)
+            self.browser.wait(clicks)
+            self.browser.call("WebDriver:ReleaseActions")
+            self.assertTrue(self.browser.wait_for_uploads(before + PASSES + 2))
+            first, second = self.browser.evaluate("window.probe.presses")[presses:]
+            uploads = self.browser.evaluate("window.probe.uploads")
+            if not any(first < t < second for t in uploads):
+                self.roots.append(b)
+                break
+            self.roots += [a, b]
+        else:
+            self.fail("the two clicks never came in one frame")
+        self.assertShowsTheRoots()
+        self.assertColoursAreDraws()
+
+
+class FirefoxHighDensity(viewer_test.HighDensity):
+    def launch(self):
+        return Firefox(self.scale)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], defaultTest=sys.argv[1:] or None, verbosity=2)
