@@ -67,6 +67,8 @@ mount_in_root /dev --bind /dev
 mount_in_root /dev/pts --bind /dev/pts
 mount_in_root /dev/shm -t tmpfs -o mode=1777,nosuid,nodev tmpfs
 mount_in_root /tmp -t tmpfs -o mode=1777,strictatime,nosuid,nodev,size=50%,nr_inodes=1m tmpfs
+# The X11 socket folders, which systemd-tmpfiles makes at boot: XWayland started by root needs one.
+(cd "$root/tmp" && mkdir -m 1777 .X11-unix .ICE-unix .XIM-unix .font-unix)
 # A link would be followed out of the root.
 rm -f "$root/etc/resolv.conf"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
@@ -74,8 +76,10 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 rm -rf "$root/root/zerolume"
 git clone -q --no-checkout "$repo" "$root/root/zerolume"
 git -C "$root/root/zerolume" checkout -q --detach "$commit"
+# In the background, so that a signal to this script stops the run at once rather than after it.
 for target in "$@"; do
     chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        sh -c 'cd /root/zerolume && make "$1"' sh "$target"
+        sh -c 'cd /root/zerolume && make "$1"' sh "$target" &
+    wait $!
 done
