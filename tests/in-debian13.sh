@@ -30,20 +30,23 @@ if [ ! -e "$root.stamp" ]; then
     touch "$root.stamp"
 fi
 
+in_root() {
+    for proc in /proc/[0-9]*; do
+        [ "$(readlink "$proc/root" 2> /dev/null)" != "$root" ] || echo "${proc#/proc/}"
+    done
+}
 mounted=
 stop() {
+    # Asked to end, then killed, each given five seconds.
     for signal in TERM KILL; do
+        left=$(in_root)
+        [ -n "$left" ] || break
+        # shellcheck disable=SC2086
+        kill -s "$signal" $left 2> /dev/null || true
         tries=50
-        while :; do
-            left=
-            for proc in /proc/[0-9]*; do
-                [ "$(readlink "$proc/root" 2> /dev/null)" != "$root" ] || left="$left ${proc#/proc/}"
-            done
-            [ -n "$left" ] && [ "$tries" -gt 0 ] || break
-            # shellcheck disable=SC2086
-            [ "$tries" != 50 ] || kill -s "$signal" $left 2> /dev/null || true
-            tries=$((tries - 1))
+        while [ "$tries" -gt 0 ] && [ -n "$(in_root)" ]; do
             sleep 0.1
+            tries=$((tries - 1))
         done
     done
     # Last made, first unmounted; one still busy goes once the last process using it has.
