@@ -8,6 +8,7 @@
 # go at the end, also on failure or interruption.
 # Arguments: the root's folder (build/debian13-root), then the make targets.
 set -eu
+[ "$(id -u)" = 0 ] || { echo "The Debian 13 root is mounted and entered as root only: run this as root."; exit 1; }
 root=$(realpath -m "$1")
 shift
 commit=$(git rev-parse HEAD)
