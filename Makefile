@@ -36,7 +36,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(shell nproc)
 # As root the missing packages are installed; otherwise the commands that would are printed.
 require = @sh cmake/require.sh $(1)
 
-.PHONY: all run test workflow-asan workflow-clang test-wayland test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
+.PHONY: all run test workflow-asan workflow-clang test-wayland test-debian13 test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
 all: run
 
 run:
@@ -71,6 +71,12 @@ test-wayland:
 	cmake --workflow --preset sway
 	cmake --workflow --preset mutter
 	cmake --workflow --preset mutter-xwayland
+
+# make test and make test-wayland as a new user runs them on Debian 13: from a fresh clone, in a root
+# of its own, build/debian13-root, made once with mmdebstrap (tests/in-debian13.sh).
+test-debian13:
+	$(call require,mmdebstrap)
+	sh tests/in-debian13.sh build/debian13-root test test-wayland
 
 # The suites built for arm64, ppc64el and s390x and run under qemu-user, each printing the Highway
 # targets its vector tables ran on, then the s390x viewer under qemu in Xvfb, driven by the native
