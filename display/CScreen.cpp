@@ -2,6 +2,23 @@
 
 #include <algorithm>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+
+namespace {
+// A lost WebGL context comes back empty: SDL's renderer holds shaders and a texture that no longer
+// exist, and SDL 2.26 does not notice. The buffer is still in memory, so a renderer and a texture
+// made anew show the same picture at the next Present.
+bool contextRestored = false;
+
+EM_BOOL OnContextRestored(int, const void*, void*)
+{
+    contextRestored = true;
+    return EM_FALSE;
+}
+} // namespace
+#endif
+
 CScreen screen;
 
 void CScreen::Init(const char* title, int32_t w, int32_t h)
@@ -25,13 +42,21 @@ void CScreen::Init(const char* title, int32_t w, int32_t h)
     sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #endif
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+#ifdef __EMSCRIPTEN__
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, OnContextRestored);
+#endif
 }
 
-void CScreen::CreateBuffer()
+void CScreen::CreateTexture()
 {
     // Named by memory order, as CColor lays out its channels.
     texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC,
                                 width, height);
+}
+
+void CScreen::CreateBuffer()
+{
+    CreateTexture();
     pixels = new CColor[width * height];
     // Transparent black until something is drawn.
     std::fill_n(pixels, width * height, CColor(0, 0, 0, 0));
@@ -65,6 +90,15 @@ void CScreen::Clear(CColor color)
 
 void CScreen::Present()
 {
+#ifdef __EMSCRIPTEN__
+    if (contextRestored) {
+        contextRestored = false;
+        sdl.DestroyRenderer(renderer); // and its texture
+        renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (pixels)
+            CreateTexture();
+    }
+#endif
     if (pixels) {
         sdl.UpdateTexture(texture, nullptr, pixels, width * 4);
         sdl.RenderCopy(renderer, texture, nullptr, nullptr);
