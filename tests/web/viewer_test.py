@@ -259,8 +259,10 @@ class Window(Viewer):
         self.assertEqual(self.browser.evaluate("document.documentElement.scrollWidth"), 700)
         # At this size a CSS pixel covers two picture pixels: the root is the one under the pointer.
         self.click(1001, 333)
-        picture = self.picture()
-        self.assertEqual(picture, self.expected(picture), "the roots are not where they were clicked")
+        self.browser.page("Emulation.setDeviceMetricsOverride", width=1280, height=800, deviceScaleFactor=1,
+                          mobile=False)
+        self.measure()
+        self.assertShowsTheRoots()
 
 
 class Phone(Viewer):
@@ -310,6 +312,7 @@ class Phone(Viewer):
         # A double tap is two taps: two roots at one point.
         before = self.browser.uploads()
         self.tap(900, 150)
+        time.sleep(0.15)
         self.tap(900, 150)
         self.roots += [(900, 150)] * 2
         self.passes(before)
