@@ -316,6 +316,7 @@ class Phone(Viewer):
         self.tap(900, 150)
         self.roots += [(900, 150)] * 2
         self.passes(before)
+        self.assertShowsTheRoots()
         before = self.browser.uploads()
         self.hold(10, 10)
         self.roots.pop()
