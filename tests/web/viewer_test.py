@@ -301,26 +301,22 @@ class Phone(Viewer):
         self.browser.wait_for_uploads(self.browser.uploads() + 5)
         self.assertBlack()
         self.assertEqual(self.browser.evaluate("[visualViewport.scale, scrollX, scrollY]"), [1, 0, 0])
-        # Pixels that no whole CSS pixel's position would reach through SDL's own scaling.
+        # Pixels that no whole CSS pixel's position would reach through SDL's own scaling. Each edit is
+        # made when the finger lifts or the hold's time is up: the passes are counted from after it.
         for root in ((101, 77), (1278, 2), (643, 500)):
-            before = self.browser.uploads()
             self.tap(*root)
             self.roots.append(root)
-            self.passes(before)
+            self.passes(self.browser.uploads())
         self.assertShowsTheRoots()
         self.assertColoursAreDraws()
-        # A double tap is two taps: two roots at one point.
-        before = self.browser.uploads()
+        # A double tap is two taps: two roots at one point, of which the hold then removes one. (With
+        # both, the root's own pixel has no derivative to divide by and shows no root's colour.)
         self.tap(900, 150)
         time.sleep(0.15)
         self.tap(900, 150)
-        self.roots += [(900, 150)] * 2
-        self.passes(before)
-        self.assertShowsTheRoots()
-        before = self.browser.uploads()
+        self.roots.append((900, 150))
         self.hold(10, 10)
-        self.roots.pop()
-        self.passes(before)
+        self.passes(self.browser.uploads())
         self.assertShowsTheRoots()
         self.assertColoursAreDraws()
         self.assertNotIn(True, self.browser.evaluate("window.probe.menus"), "the browser's menu would open")
