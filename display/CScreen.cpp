@@ -5,10 +5,14 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
 
+#include <string>
+
 namespace {
 // A lost WebGL context comes back empty: SDL's renderer holds shaders and a texture that no longer
-// exist, and SDL 2.26 does not notice. The buffer is still in memory, so a renderer and a texture
-// made anew show the same picture at the next Present.
+// exist, and SDL 2.26 does not notice. The buffer is still in memory, so a window, renderer and
+// texture made anew show the same picture at the next Present. The window too: deleting the old GL
+// context makes emscripten drop every event handler on the canvas, SDL's mouse and this one's, and
+// SDL sets them up again only for a new window.
 bool contextRestored = false;
 
 EM_BOOL OnContextRestored(int, const void*, void*)
@@ -26,13 +30,18 @@ void CScreen::Init(const char* title, int32_t w, int32_t h)
     sdl.Init(SDL_INIT_VIDEO);
     width = w;
     height = h;
-    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+    CreateWindow(title);
+}
+
+void CScreen::CreateWindow(const char* title)
+{
+    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                               SDL_WINDOW_SHOWN);
     // Not resizable is a wish that some window systems leave to the compositor: SDL's Wayland driver
     // gives such a window no size limits, and a tiling compositor then stretches it over a tile.
     // Limits of exactly its size keep it as it is everywhere.
-    sdl.SetWindowMinimumSize(window, w, h);
-    sdl.SetWindowMaximumSize(window, w, h);
+    sdl.SetWindowMinimumSize(window, width, height);
+    sdl.SetWindowMaximumSize(window, width, height);
 #if SDL_BYTEORDER == SDL_BIG_ENDIAN
     // On X11 SDL's GL renderers, and its software one while it shows frames through a GL texture,
     // end in Mesa's software path, which sends a big-endian client's pixels to the X server unmarked:
@@ -93,8 +102,10 @@ void CScreen::Present()
 #ifdef __EMSCRIPTEN__
     if (contextRestored) {
         contextRestored = false;
+        std::string title = SDL_GetWindowTitle(window);
         sdl.DestroyRenderer(renderer); // and its texture
-        renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        sdl.DestroyWindow(window);
+        CreateWindow(title.c_str());
         if (pixels)
             CreateTexture();
     }

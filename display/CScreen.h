@@ -28,6 +28,7 @@ public:
     CColor GetPixel(int32_t x, int32_t y) const { return pixels[Index(x, y)]; }
 
 private:
+    void CreateWindow(const char* title); // and its renderer
     void CreateTexture();
 };
 
