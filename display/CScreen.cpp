@@ -5,6 +5,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -52,7 +53,9 @@ void CScreen::CreateWindow(const char* title)
 #endif
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
 #ifdef __EMSCRIPTEN__
-    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, OnContextRestored);
+    // The suites run under node, with a video driver that has no canvas.
+    if (strcmp(SDL_GetCurrentVideoDriver(), "emscripten") == 0)
+        emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, OnContextRestored);
 #endif
 }
 
