@@ -321,6 +321,7 @@ class Phone(Viewer):
         self.assertColoursAreDraws()
         self.assertNotIn(True, self.browser.evaluate("window.probe.menus"), "the browser's menu would open")
         self.assertEqual(self.browser.evaluate("getSelection().toString()"), "")
+        self.assertEqual(self.browser.evaluate("visualViewport.scale"), 1, "a double tap zoomed the page")
 
 
 class Loading(Viewer):
