@@ -243,6 +243,14 @@ class Window(Viewer):
 
     metrics = (1280, 800, 1, False)
 
+    def resize(self, width, height):
+        """The window made that size, once the page has fitted the canvas to it (its resize event
+        comes with the next frame) and shown a frame since."""
+        self.browser.page("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                          mobile=False)
+        self.browser.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))")
+        self.measure()
+
     def test_the_canvas_fits_unscaled_and_then_scaled_and_clicks_land_on_their_pixels(self):
         self.assertEqual([self.left, self.top, self.width, self.height], [0, 0, WIDTH, HEIGHT])
         self.assertEqual(self.browser.evaluate("document.documentElement.scrollWidth"), 1280)
@@ -250,18 +258,14 @@ class Window(Viewer):
         self.click(1279, 719)
         self.click(641, 359)
         self.assertShowsTheRoots()
-        self.browser.page("Emulation.setDeviceMetricsOverride", width=700, height=500, deviceScaleFactor=1,
-                          mobile=False)
-        self.measure()
+        self.resize(700, 500)
         self.assertLessEqual(self.left + self.width, 700)
         self.assertLessEqual(self.top + self.height, 500)
         self.assertAlmostEqual(self.width / self.height, WIDTH / HEIGHT, places=2)
         self.assertEqual(self.browser.evaluate("document.documentElement.scrollWidth"), 700)
         # At this size a CSS pixel covers two picture pixels: the root is the one under the pointer.
         self.click(1001, 333)
-        self.browser.page("Emulation.setDeviceMetricsOverride", width=1280, height=800, deviceScaleFactor=1,
-                          mobile=False)
-        self.measure()
+        self.resize(1280, 800)
         self.assertShowsTheRoots()
 
 
