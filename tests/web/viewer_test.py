@@ -59,6 +59,7 @@ class Viewer(unittest.TestCase):
         self.prepare()
         # The viewer seeds its generator with the time, somewhere between these two.
         self.opened = int(time.time())
+        self.url = server.url
         self.browser.open(server.url)
         self.started = self.draws and self.browser.wait_for_uploads(1)
         self.shown = int(time.time())
@@ -153,12 +154,18 @@ class Page(Viewer):
         canvas = self.browser.evaluate("[canvas.getAttribute('role'), canvas.getAttribute('aria-label')]")
         self.assertEqual(canvas[0], "img")
         self.assertIn("Newton fractal", canvas[1])
-        self.assertIn("JavaScript", self.browser.evaluate("document.querySelector('noscript').textContent"))
         icon = self.browser.evaluate(
             "fetch(document.querySelector('link[rel=icon]').href).then(async (r) =>"
             " [r.status, r.headers.get('content-type'), (await r.arrayBuffer()).byteLength])")
         source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "icons", "zerolume-48.png")
         self.assertEqual(icon, [200, "image/png", os.path.getsize(source)])
+        # Without scripts: the sentence that asks for them, and no loading line.
+        self.browser.page("Emulation.setScriptExecutionDisabled", value=True)
+        self.browser.open(self.url)
+        self.browser.page("Emulation.setScriptExecutionDisabled", value=False)
+        text = self.browser.evaluate("document.body.innerText")
+        self.assertIn("turn JavaScript on", text)
+        self.assertNotIn("Loading", text)
 
     def test_a_lost_context_says_so_and_once_restored_shows_the_same_picture_and_goes_on(self):
         self.click(300, 200)
