@@ -2,6 +2,28 @@
 
 #include <algorithm>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+// A lost WebGL context comes back empty: SDL's renderer holds shaders and a texture that no longer
+// exist, and SDL 2.26 does not notice. The buffer is still in memory, so a window, renderer and
+// texture made anew show the same picture at the next Present. The window too: deleting the old GL
+// context makes emscripten drop every event handler on the canvas, SDL's mouse and this one's, and
+// SDL sets them up again only for a new window.
+bool contextRestored = false;
+
+EM_BOOL OnContextRestored(int, const void*, void*)
+{
+    contextRestored = true;
+    return EM_FALSE;
+}
+} // namespace
+#endif
+
 CScreen screen;
 
 void CScreen::Init(const char* title, int32_t w, int32_t h)
@@ -9,13 +31,18 @@ void CScreen::Init(const char* title, int32_t w, int32_t h)
     sdl.Init(SDL_INIT_VIDEO);
     width = w;
     height = h;
-    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+    CreateWindow(title);
+}
+
+void CScreen::CreateWindow(const char* title)
+{
+    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                               SDL_WINDOW_SHOWN);
     // Not resizable is a wish that some window systems leave to the compositor: SDL's Wayland driver
     // gives such a window no size limits, and a tiling compositor then stretches it over a tile.
     // Limits of exactly its size keep it as it is everywhere.
-    sdl.SetWindowMinimumSize(window, w, h);
-    sdl.SetWindowMaximumSize(window, w, h);
+    sdl.SetWindowMinimumSize(window, width, height);
+    sdl.SetWindowMaximumSize(window, width, height);
 #if SDL_BYTEORDER == SDL_BIG_ENDIAN
     // On X11 SDL's GL renderers, and its software one while it shows frames through a GL texture,
     // end in Mesa's software path, which sends a big-endian client's pixels to the X server unmarked:
@@ -25,13 +52,23 @@ void CScreen::Init(const char* title, int32_t w, int32_t h)
     sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #endif
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+#ifdef __EMSCRIPTEN__
+    // The suites run under node, with a video driver that has no canvas.
+    if (strcmp(SDL_GetCurrentVideoDriver(), "emscripten") == 0)
+        emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, OnContextRestored);
+#endif
 }
 
-void CScreen::CreateBuffer()
+void CScreen::CreateTexture()
 {
     // Named by memory order, as CColor lays out its channels.
     texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC,
                                 width, height);
+}
+
+void CScreen::CreateBuffer()
+{
+    CreateTexture();
     pixels = new CColor[width * height];
     // Transparent black until something is drawn.
     std::fill_n(pixels, width * height, CColor(0, 0, 0, 0));
@@ -65,6 +102,17 @@ void CScreen::Clear(CColor color)
 
 void CScreen::Present()
 {
+#ifdef __EMSCRIPTEN__
+    if (contextRestored) {
+        contextRestored = false;
+        std::string title = SDL_GetWindowTitle(window);
+        sdl.DestroyRenderer(renderer); // and its texture
+        sdl.DestroyWindow(window);
+        CreateWindow(title.c_str());
+        if (pixels)
+            CreateTexture();
+    }
+#endif
     if (pixels) {
         sdl.UpdateTexture(texture, nullptr, pixels, width * 4);
         sdl.RenderCopy(renderer, texture, nullptr, nullptr);

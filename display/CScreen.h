@@ -26,6 +26,10 @@ public:
     // Unchecked: callers keep 0 <= x < width and 0 <= y < height.
     void SetPixel(int32_t x, int32_t y, CColor color) { pixels[Index(x, y)] = color; }
     CColor GetPixel(int32_t x, int32_t y) const { return pixels[Index(x, y)]; }
+
+private:
+    void CreateWindow(const char* title); // and its renderer
+    void CreateTexture();
 };
 
 extern CScreen screen;

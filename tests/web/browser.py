@@ -90,7 +90,7 @@ class Browser(Probed):
         command = [CHROMIUM, "--headless", "--remote-debugging-pipe", "--user-data-dir=" + self.profile,
                    "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
                    "--disable-component-update", "--disable-sync", "--disable-extensions", "--mute-audio",
-                   "--hide-scrollbars", "--window-size=1400,900",
+                   "--hide-scrollbars", "--window-size=1400,1000",
                    # WebGL on the CPU: SwiftShader through ANGLE, as on a machine without a GPU.
                    "--use-angle=swiftshader", "--enable-unsafe-swiftshader"]
         if os.geteuid() == 0:
@@ -208,11 +208,16 @@ class Browser(Probed):
         for id in ids:
             self.wait(id)
 
-    def screenshot(self, x, y, width, height):
+    def touch(self, kind, *points):
+        """A touch event with the fingers at the given points, in CSS pixels of the page."""
+        return self.call("Input.dispatchTouchEvent", self.session, type=kind,
+                         touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)])
+
+    def screenshot(self, x, y, width, height, scale=1):
         """The pixels shown in that rectangle of CSS pixels, as a Pillow image of the screen's
-        device pixels."""
+        device pixels, times `scale` each way."""
         result = self.page("Page.captureScreenshot", format="png", captureBeyondViewport=False,
-                           clip={"x": x, "y": y, "width": width, "height": height, "scale": 1})
+                           clip={"x": x, "y": y, "width": width, "height": height, "scale": scale})
         from PIL import Image  # Pillow, for the tests alone
 
         return Image.open(io.BytesIO(base64.b64decode(result["data"]))).convert("RGB")

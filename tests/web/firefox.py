@@ -188,7 +188,9 @@ class Firefox(Probed):
         actions = []
         for step in steps:
             if isinstance(step, tuple):
-                actions.append({"type": "pointerMove", "x": step[0], "y": step[1], "origin": "viewport", "duration": 0})
+                # WebDriver takes whole CSS pixels: the one that holds the point.
+                actions.append({"type": "pointerMove", "x": int(step[0]), "y": int(step[1]), "origin": "viewport",
+                                "duration": 0})
             else:
                 actions += [{"type": "pointerDown", "button": step}, {"type": "pointerUp", "button": step}]
         return self.send("WebDriver:PerformActions", actions=[
@@ -198,12 +200,16 @@ class Firefox(Probed):
         self.wait(self.pointer((x, y), {"left": 0, "middle": 1, "right": 2}[button]))
         self.call("WebDriver:ReleaseActions")
 
-    def screenshot(self, x, y, width, height):
+    def screenshot(self, x, y, width, height, scale=1):
         """The pixels shown in that rectangle of CSS pixels, as a Pillow image of the screen's
-        device pixels, cut from a screenshot of the viewport."""
+        device pixels, cut from a screenshot of the viewport; `scale` must be 1, for Firefox
+        captures only the device pixels that it shows."""
+        if scale != 1:
+            raise ValueError("Firefox captures the screen's own pixels only")
         from PIL import Image  # Pillow, for the tests alone
 
         data = self.call("WebDriver:TakeScreenshot", full=False, hash=False)["value"]
         image = Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
-        scale = image.width / self.evaluate("window.innerWidth")
-        return image.crop((round(x * scale), round(y * scale), round((x + width) * scale), round((y + height) * scale)))
+        device = image.width / self.evaluate("window.innerWidth")
+        return image.crop((round(x * device), round(y * device), round((x + width) * device),
+                           round((y + height) * device)))

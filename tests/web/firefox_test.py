@@ -11,7 +11,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import viewer_test  # noqa: E402
 from firefox import Firefox  # noqa: E402
-from viewer_test import LEFT, PASSES, TOP  # noqa: E402
+from viewer_test import PASSES  # noqa: E402
 
 
 class FirefoxPage(viewer_test.Page):
@@ -30,7 +30,7 @@ class FirefoxPage(viewer_test.Page):
             presses = len(self.browser.evaluate("window.probe.presses"))
             hold = self.browser.send("WebDriver:ExecuteScript", args=[],
                                      script="const end = performance.now() + 300; while (performance.now() < end);")
-            clicks = self.browser.pointer((LEFT + a[0], TOP + a[1]), 0, (LEFT + b[0], TOP + b[1]), 0)
+            clicks = self.browser.pointer(self.at(*a), 0, self.at(*b), 0)
             self.browser.wait(hold)
             self.browser.wait(clicks)
             self.browser.call("WebDriver:ReleaseActions")

@@ -12,18 +12,19 @@ from browser import Browser, Server
 
 CLICKS = [(640, 150), (410, 330), (880, 330), (500, 590), (790, 590), (645, 420), (120, 80), (1180, 640),
           (200, 600), (1100, 90), (320, 180), (960, 470), (40, 360), (1240, 360), (640, 700), (560, 260)]
-LEFT, TOP = 16, 16
 
 # The probe's times are the page's; these are the same clock as Python's time.time(), in ms.
 TIMES = "window.probe.%s.map((t) => performance.timeOrigin + t)"
 
 
 def click_to_last_pass(browser, roots):
+    # The canvas's place on the page, shown 1:1 in the browser's window.
+    left, top = browser.evaluate("(() => { const r = canvas.getBoundingClientRect(); return [r.left, r.top]; })()")
     sent = 0
     for x, y in roots:
         presses = len(browser.evaluate(TIMES % "presses"))
         sent = time.time() * 1000
-        browser.click(LEFT + x, TOP + y, "left")
+        browser.click(left + x, top + y, "left")
         while len(browser.evaluate(TIMES % "presses")) == presses:
             time.sleep(0.001)
         press = browser.evaluate(TIMES % "presses")[-1]

@@ -20,8 +20,6 @@ WEB_BUILD = os.environ.get("ZEROLUME_WEB_BUILD", "build/web")
 REFERENCE = os.environ.get("ZEROLUME_REFERENCE", "build/tests/web/reference_picture")
 WIDTH, HEIGHT = 1280, 720
 PASSES = 64
-# The canvas on the page, in CSS pixels (the body's padding).
-LEFT, TOP = 16, 16
 
 
 def rand_draws(seed, count):
@@ -37,6 +35,7 @@ class Viewer(unittest.TestCase):
 
     flags = ()
     scale = 1
+    metrics = None  # a viewport to emulate: width, height, device scale and whether it is a phone's
     draws = True  # whether the viewer gets as far as its first frame
 
     def folder(self):
@@ -54,32 +53,60 @@ class Viewer(unittest.TestCase):
         self.addCleanup(self.server.stop)
         self.browser = self.launch()
         self.addCleanup(self.browser.stop)
+        if self.metrics:
+            width, height, scale, mobile = self.metrics
+            self.scale = scale
+            self.browser.page("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                              deviceScaleFactor=scale, mobile=mobile)
+            if mobile:
+                self.browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        self.prepare()
         # The viewer seeds its generator with the time, somewhere between these two.
         self.opened = int(time.time())
         self.browser.open(self.server.url)
         self.started = self.draws and self.browser.wait_for_uploads(1)
         self.shown = int(time.time())
         self.roots = []
+        self.measure()
+
+    def prepare(self):
+        """What a case does to the browser before the page opens."""
+
+    def measure(self):
+        """Where the canvas is shown, in CSS pixels of the page."""
+        self.left, self.top, self.width, self.height = self.browser.evaluate(
+            "(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+            " return [r.left, r.top, r.width, r.height]; })()")
+
+    def at(self, x, y):
+        """The point of the page at the middle of a canvas pixel."""
+        return self.left + (x + 0.5) * self.width / WIDTH, self.top + (y + 0.5) * self.height / HEIGHT
 
     def picture(self):
-        """The canvas as shown, one (red, green, blue) triple a canvas pixel, row after row, as bytes;
-        at a higher device scale the pixel at the top left of each block of device pixels."""
-        image = self.browser.screenshot(LEFT, TOP, WIDTH, HEIGHT)
-        self.assertEqual(image.size, (WIDTH * self.scale, HEIGHT * self.scale))
-        if self.scale != 1:
+        """The canvas, one (red, green, blue) triple a canvas pixel, row after row, as bytes: read
+        back at the canvas's own size, or, where each canvas pixel is a block of device pixels, the
+        pixel at the top left of each block."""
+        shown = self.scale * self.width / WIDTH  # device pixels to a canvas pixel
+        blocks = max(1, round(shown))
+        image = self.browser.screenshot(self.left, self.top, self.width, self.height, blocks / shown)
+        self.assertEqual(image.size, (WIDTH * blocks, HEIGHT * blocks))
+        if blocks != 1:
             image = image.resize((WIDTH, HEIGHT), resample=0, reducing_gap=None)  # nearest
         return image.tobytes()
+
+    def passes(self, before):
+        self.assertTrue(self.browser.wait_for_uploads(before + PASSES + 2), "the passes did not finish")
 
     def click(self, x, y, button="left", edits=True):
         """Clicks at a pixel of the canvas and, if the click edits, waits for the 64 passes."""
         before = self.browser.uploads()
-        self.browser.click(LEFT + x, TOP + y, button)
+        self.browser.click(*self.at(x, y), button)
         if button == "left":
             self.roots.append((x, y))
         elif button == "right" and self.roots:
             self.roots.pop()
         if edits:
-            self.assertTrue(self.browser.wait_for_uploads(before + PASSES + 2), "the passes did not finish")
+            self.passes(before)
 
     def expected(self, shown):
         """The native renderer's picture for the roots clicked, in the colours shown at their own
@@ -116,15 +143,51 @@ class Page(Viewer):
     def test_shows_a_black_1280x720_canvas_titled_zerolume_with_the_controls_beside_it(self):
         self.assertTrue(self.started, "no frame drawn")
         self.assertEqual(self.browser.evaluate("document.title"), "Zerolume")
-        size = self.browser.evaluate(
-            "(() => { const c = document.getElementById('canvas'), r = c.getBoundingClientRect();"
-            " return [r.left, r.top, r.width, r.height, c.width, c.height]; })()")
-        self.assertEqual(size, [LEFT, TOP, WIDTH, HEIGHT, WIDTH, HEIGHT])
-        hint = self.browser.evaluate("document.getElementById('hint').textContent")
+        size = self.browser.evaluate("[canvas.width, canvas.height]")
+        self.assertEqual([self.width, self.height] + size, [WIDTH, HEIGHT, WIDTH, HEIGHT])
+        hint = self.browser.evaluate("document.getElementById('hint').innerText")
         self.assertIn("Left click", hint)
         self.assertIn("Right click", hint)
+        self.assertNotIn("Tap", hint)
         self.assertBlack()
-        self.assertEqual(self.browser.evaluate("document.getElementById('message').textContent"), "")
+        for line in ("message", "status", "sorry"):
+            self.assertEqual(self.browser.evaluate("document.getElementById('%s').innerText" % line), "", line)
+
+    def test_says_what_it_shows_without_scripts_and_has_an_icon(self):
+        canvas = self.browser.evaluate("[canvas.getAttribute('role'), canvas.getAttribute('aria-label')]")
+        self.assertEqual(canvas[0], "img")
+        self.assertIn("Newton fractal", canvas[1])
+        icon = self.browser.evaluate(
+            "fetch(document.querySelector('link[rel=icon]').href).then(async (r) =>"
+            " [r.status, r.headers.get('content-type'), (await r.arrayBuffer()).byteLength])")
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "icons", "zerolume-48.png")
+        self.assertEqual(icon, [200, "image/png", os.path.getsize(source)])
+        # Without scripts: the sentence that asks for them, and no loading line.
+        self.browser.page("Emulation.setScriptExecutionDisabled", value=True)
+        self.browser.open(self.server.url)
+        self.browser.page("Emulation.setScriptExecutionDisabled", value=False)
+        text = self.browser.evaluate("document.body.innerText")
+        self.assertIn("turn JavaScript on", text)
+        self.assertNotIn("Loading", text)
+
+    def test_a_lost_context_says_so_and_once_restored_shows_the_same_picture_and_goes_on(self):
+        self.click(300, 200)
+        self.click(900, 500)
+        before = self.picture()
+        status = "document.getElementById('status').innerText"
+        self.browser.evaluate("window.lose = canvas.getContext('webgl').getExtension('WEBGL_lose_context');"
+                              " lose.loseContext()")
+        self.assertIn("lost", self.browser.evaluate(status))
+        time.sleep(5.5)
+        self.assertIn("reload", self.browser.evaluate(status))
+        uploads = self.browser.uploads()
+        self.browser.evaluate("lose.restoreContext()")
+        self.assertTrue(self.browser.wait_for_uploads(uploads + 3), "no frame after the restore")
+        self.assertEqual(self.browser.evaluate(status), "")
+        self.assertTrue(self.picture() == before, "the picture after the restore differs")
+        self.click(640, 100)
+        self.assertShowsTheRoots()
+        self.assertColoursAreDraws()
 
     def test_left_clicks_add_roots_in_the_generators_colours(self):
         for root in ((320, 200), (960, 480), (640, 650)):
@@ -147,14 +210,14 @@ class Page(Viewer):
         hold = self.browser.send("Runtime.evaluate", self.browser.session,
                                  expression="{ const end = performance.now() + 300; while (performance.now() < end); }")
         pending = []
-        for x, y in ((500, 500), (1100, 250)):
-            pending += [self.browser.mouse("mouseMoved", LEFT + x, TOP + y),
-                        self.browser.mouse("mousePressed", LEFT + x, TOP + y, "left", 1, 1),
-                        self.browser.mouse("mouseReleased", LEFT + x, TOP + y, "left", 0, 1)]
+        for x, y in (self.at(500, 500), self.at(1100, 250)):
+            pending += [self.browser.mouse("mouseMoved", x, y),
+                        self.browser.mouse("mousePressed", x, y, "left", 1, 1),
+                        self.browser.mouse("mouseReleased", x, y, "left", 0, 1)]
         for id in [hold] + pending:
             self.browser.wait(id)
         self.roots.append((1100, 250))
-        self.assertTrue(self.browser.wait_for_uploads(self.browser.uploads() + PASSES + 2))
+        self.passes(self.browser.uploads())
         self.assertShowsTheRoots()
         self.assertColoursAreDraws()
 
@@ -183,6 +246,116 @@ class HighDensity(Viewer):
         self.click(250, 600)
         self.click(1030, 140)
         self.assertShowsTheRoots()
+
+
+class Window(Viewer):
+    """A laptop's window, 1280x800, then one smaller than the picture."""
+
+    metrics = (1280, 800, 1, False)
+
+    def resize(self, width, height):
+        """The window made that size, once the page has fitted the canvas to it (its resize event
+        comes with the next frame) and shown a frame since."""
+        self.browser.page("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                          mobile=False)
+        self.browser.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))")
+        self.measure()
+
+    def test_the_canvas_fits_unscaled_and_then_scaled_and_clicks_land_on_their_pixels(self):
+        self.assertEqual([self.left, self.top, self.width, self.height], [0, 0, WIDTH, HEIGHT])
+        self.assertEqual(self.browser.evaluate("document.documentElement.scrollWidth"), 1280)
+        self.click(0, 0)
+        self.click(1279, 719)
+        self.click(641, 359)
+        self.assertShowsTheRoots()
+        self.resize(700, 500)
+        self.assertLessEqual(self.left + self.width, 700)
+        self.assertLessEqual(self.top + self.height, 500)
+        self.assertAlmostEqual(self.width / self.height, WIDTH / HEIGHT, places=2)
+        self.assertEqual(self.browser.evaluate("document.documentElement.scrollWidth"), 700)
+        # At this size a CSS pixel covers two picture pixels: the root is the one under the pointer.
+        self.click(1001, 333)
+        self.resize(1280, 800)
+        self.assertShowsTheRoots()
+
+
+class Phone(Viewer):
+    """A phone held upright, 390x844 CSS pixels at three device pixels each, touched."""
+
+    metrics = (390, 844, 3, True)
+
+    def tap(self, x, y):
+        point = self.at(x, y)
+        self.browser.touch("touchStart", point)
+        self.browser.touch("touchEnd")
+
+    def hold(self, x, y):
+        self.browser.touch("touchStart", self.at(x, y))
+        time.sleep(0.8)
+        self.browser.touch("touchEnd")
+
+    def test_the_canvas_fills_the_width_and_the_hint_names_the_touches(self):
+        # The widest multiple of 16 by 9 CSS pixels that fits.
+        self.assertEqual([self.left, self.top, self.width, self.height], [3, 0, 384, 216])
+        self.assertEqual(self.browser.evaluate("document.documentElement.scrollWidth"), 390)
+        self.assertEqual(self.browser.evaluate("visualViewport.scale"), 1)
+        hint = self.browser.evaluate("document.getElementById('hint').innerText")
+        self.assertIn("Tap", hint)
+        self.assertIn("hold", hint)
+        self.assertNotIn("click", hint)
+        self.assertGreaterEqual(self.browser.evaluate("parseFloat(getComputedStyle(hint).fontSize)"), 14)
+
+    def test_taps_add_roots_at_their_pixels_holds_remove_the_newest_and_nothing_else_acts(self):
+        # A hold with no roots, then a pinch: nothing changes, the page keeps its scale.
+        self.hold(640, 360)
+        self.browser.touch("touchStart", self.at(500, 300), self.at(700, 400))
+        for step in range(1, 6):
+            self.browser.touch("touchMove", self.at(500 - 40 * step, 300 - 20 * step), self.at(700 + 40 * step, 400 + 20 * step))
+        self.browser.touch("touchEnd")
+        self.browser.wait_for_uploads(self.browser.uploads() + 5)
+        self.assertBlack()
+        self.assertEqual(self.browser.evaluate("[visualViewport.scale, scrollX, scrollY]"), [1, 0, 0])
+        # Pixels that no whole CSS pixel's position would reach through SDL's own scaling. Each edit is
+        # made when the finger lifts or the hold's time is up: the passes are counted from after it.
+        for root in ((101, 77), (1278, 2), (643, 500)):
+            self.tap(*root)
+            self.roots.append(root)
+            self.passes(self.browser.uploads())
+        self.assertShowsTheRoots()
+        self.assertColoursAreDraws()
+        # A double tap is two taps: two roots at one point, of which the hold then removes one. (With
+        # both, the root's own pixel has no derivative to divide by and shows no root's colour.)
+        self.tap(900, 150)
+        time.sleep(0.15)
+        self.tap(900, 150)
+        self.roots.append((900, 150))
+        self.hold(10, 10)
+        self.passes(self.browser.uploads())
+        self.assertShowsTheRoots()
+        self.assertColoursAreDraws()
+        self.assertNotIn(True, self.browser.evaluate("window.probe.menus"), "the browser's menu would open")
+        self.assertEqual(self.browser.evaluate("getSelection().toString()"), "")
+        self.assertEqual(self.browser.evaluate("visualViewport.scale"), 1, "a double tap zoomed the page")
+
+
+class Loading(Viewer):
+    """The program held back on its way, as on a slow network."""
+
+    draws = False
+
+    def prepare(self):
+        self.browser.page("Fetch.enable", patterns=[{"urlPattern": "*zerolume.wasm"}])
+
+    def test_a_progress_line_shows_while_the_program_loads_and_goes_with_the_first_frame(self):
+        deadline = time.monotonic() + 30
+        while not any(e["method"] == "Fetch.requestPaused" for e in self.browser.events):
+            self.browser._take(deadline)
+        paused = next(e for e in self.browser.events if e["method"] == "Fetch.requestPaused")
+        self.assertEqual(self.browser.uploads(), 0)
+        self.assertEqual(self.browser.evaluate("document.getElementById('status').innerText"), "Loading the viewer…")
+        self.browser.page("Fetch.continueRequest", requestId=paused["params"]["requestId"])
+        self.assertTrue(self.browser.wait_for_uploads(1), "no frame drawn")
+        self.assertEqual(self.browser.evaluate("document.getElementById('status').innerText"), "")
 
 
 class Zip(Viewer):
@@ -223,10 +396,11 @@ class NoWebGL(Viewer):
             time.sleep(0.1)
         self.assertRegex(message, r"^Error in CSDL::CreateRenderer : [^\n]+\n$")
         self.assertIn(message.rstrip("\n"), self.browser.console())
+        self.assertIn("needs WebGL", self.browser.evaluate("document.getElementById('sorry').innerText"))
         self.assertEqual(self.browser.uploads(), 0)
         # The page's own background where the canvas is: no frame reached it.
-        background = self.browser.screenshot(LEFT - 8, TOP - 8, 4, 4).getpixel((0, 0))
-        self.assertEqual(set(self.browser.screenshot(LEFT, TOP, WIDTH, HEIGHT).getdata()), {background})
+        background = self.browser.screenshot(0, self.top + 10, 4, 4).getpixel((0, 0))
+        self.assertEqual(set(self.browser.screenshot(self.left, self.top, WIDTH, HEIGHT).getdata()), {background})
 
 
 if __name__ == "__main__":
