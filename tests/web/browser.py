@@ -17,8 +17,9 @@ import time
 CHROMIUM = "/usr/bin/chromium"
 
 # Before the page's own scripts: every upload of the picture to the GPU (one a frame, SDL's
-# UpdateTexture) and every press of a button, timed, and whether the browser would show its menu
-# for a right click, that is, whether the contextmenu event reached the window undefended.
+# UpdateTexture) and every press of a button, timed (the browser's own, not those that the page
+# hands on to SDL), and whether the browser would show its menu for a right click, that is, whether
+# the contextmenu event reached the window undefended.
 PROBE = """
 window.probe = { uploads: [], presses: [], menus: [] };
 const upload = WebGLRenderingContext.prototype.texSubImage2D;
@@ -26,7 +27,7 @@ WebGLRenderingContext.prototype.texSubImage2D = function (...args) {
   window.probe.uploads.push(performance.now());
   return upload.apply(this, args);
 };
-addEventListener("mousedown", () => window.probe.presses.push(performance.now()), true);
+addEventListener("mousedown", (event) => { if (event.isTrusted) window.probe.presses.push(performance.now()); }, true);
 addEventListener("contextmenu", (event) => window.probe.menus.push(!event.defaultPrevented));
 """
 

@@ -12,7 +12,6 @@ import time
 from browser import Browser, Server
 
 WIDTH, HEIGHT = 1280, 720
-LEFT, TOP = 16, 16
 MOST = 12
 
 
@@ -28,11 +27,14 @@ def memory(browser):
 def session(browser, draw, seconds):
     """Clicks for the given time, then removes every root; returns the number of clicks and the most
     roots placed at once."""
+    left, top, width, height = browser.evaluate(
+        "(() => { const r = canvas.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
     roots = clicks = most = 0
     end = time.monotonic() + seconds
     while time.monotonic() < end or roots:
         add = time.monotonic() < end and (roots == 0 or (roots < MOST and draw.random() < 0.5))
-        browser.click(LEFT + draw.randrange(WIDTH), TOP + draw.randrange(HEIGHT), "left" if add else "right")
+        x, y = draw.randrange(WIDTH), draw.randrange(HEIGHT)
+        browser.click(left + (x + 0.5) * width / WIDTH, top + (y + 0.5) * height / HEIGHT, "left" if add else "right")
         roots += 1 if add else -1
         clicks += 1
         most = max(most, roots)

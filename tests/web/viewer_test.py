@@ -153,7 +153,7 @@ class Page(Viewer):
         for line in ("message", "status", "sorry"):
             self.assertEqual(self.browser.evaluate("document.getElementById('%s').innerText" % line), "", line)
 
-    def test_says_what_it_shows_without_scripts_and_has_an_icon(self):
+    def test_says_what_it_shows_and_has_an_icon(self):
         canvas = self.browser.evaluate("[canvas.getAttribute('role'), canvas.getAttribute('aria-label')]")
         self.assertEqual(canvas[0], "img")
         self.assertIn("Newton fractal", canvas[1])
@@ -162,21 +162,13 @@ class Page(Viewer):
             " [r.status, r.headers.get('content-type'), (await r.arrayBuffer()).byteLength])")
         source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "icons", "zerolume-48.png")
         self.assertEqual(icon, [200, "image/png", os.path.getsize(source)])
-        # Without scripts: the sentence that asks for them, and no loading line.
-        self.browser.page("Emulation.setScriptExecutionDisabled", value=True)
-        self.browser.open(self.server.url)
-        self.browser.page("Emulation.setScriptExecutionDisabled", value=False)
-        text = self.browser.evaluate("document.body.innerText")
-        self.assertIn("turn JavaScript on", text)
-        self.assertNotIn("Loading", text)
 
     def test_a_lost_context_says_so_and_once_restored_shows_the_same_picture_and_goes_on(self):
         self.click(300, 200)
         self.click(900, 500)
         before = self.picture()
         status = "document.getElementById('status').innerText"
-        self.browser.evaluate("window.lose = canvas.getContext('webgl').getExtension('WEBGL_lose_context');"
-                              " lose.loseContext()")
+        self.browser.evaluate("(window.lose = canvas.getContext('webgl').getExtension('WEBGL_lose_context')).loseContext()")
         self.assertIn("lost", self.browser.evaluate(status))
         time.sleep(5.5)
         self.assertIn("reload", self.browser.evaluate(status))
@@ -356,6 +348,20 @@ class Loading(Viewer):
         self.browser.page("Fetch.continueRequest", requestId=paused["params"]["requestId"])
         self.assertTrue(self.browser.wait_for_uploads(1), "no frame drawn")
         self.assertEqual(self.browser.evaluate("document.getElementById('status').innerText"), "")
+
+
+class NoScripts(Viewer):
+    """The page with JavaScript turned off."""
+
+    draws = False
+
+    def prepare(self):
+        self.browser.page("Emulation.setScriptExecutionDisabled", value=True)
+
+    def test_asks_for_scripts_and_shows_no_loading_line(self):
+        text = self.browser.evaluate("document.body.innerText")
+        self.assertIn("turn JavaScript on", text)
+        self.assertNotIn("Loading", text)
 
 
 class Zip(Viewer):
