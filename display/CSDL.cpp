@@ -68,6 +68,18 @@ void CSDL::DestroyWindow(SDL_Window* window)
     SDL_DestroyWindow(window);
 }
 
+#ifdef __EMSCRIPTEN__
+const char* CSDL::GetWindowTitle(SDL_Window* window)
+{
+    return SDL_GetWindowTitle(window);
+}
+
+const char* CSDL::GetCurrentVideoDriver()
+{
+    return SDL_GetCurrentVideoDriver();
+}
+#endif
+
 SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, Uint32 flags)
 {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);

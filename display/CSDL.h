@@ -12,6 +12,11 @@ public:
     void SetWindowMinimumSize(SDL_Window* window, int w, int h);
     void SetWindowMaximumSize(SDL_Window* window, int w, int h);
     void DestroyWindow(SDL_Window* window);
+#ifdef __EMSCRIPTEN__
+    // For a window made anew after the browser gives back a lost WebGL context (CScreen::Present).
+    const char* GetWindowTitle(SDL_Window* window);
+    const char* GetCurrentVideoDriver();
+#endif
     SDL_Renderer* CreateRenderer(SDL_Window* window, int index, Uint32 flags);
     void DestroyRenderer(SDL_Renderer* renderer);
     void Quit();

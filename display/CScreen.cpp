@@ -54,7 +54,7 @@ void CScreen::CreateWindow(const char* title)
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
 #ifdef __EMSCRIPTEN__
     // The suites run under node, with a video driver that has no canvas.
-    if (strcmp(SDL_GetCurrentVideoDriver(), "emscripten") == 0)
+    if (strcmp(sdl.GetCurrentVideoDriver(), "emscripten") == 0)
         emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, OnContextRestored);
 #endif
 }
@@ -105,7 +105,7 @@ void CScreen::Present()
 #ifdef __EMSCRIPTEN__
     if (contextRestored) {
         contextRestored = false;
-        std::string title = SDL_GetWindowTitle(window);
+        std::string title = sdl.GetWindowTitle(window);
         sdl.DestroyRenderer(renderer); // and its texture
         sdl.DestroyWindow(window);
         CreateWindow(title.c_str());
