@@ -54,12 +54,7 @@ class Viewer(unittest.TestCase):
         self.browser = self.launch()
         self.addCleanup(self.browser.stop)
         if self.metrics:
-            width, height, scale, mobile = self.metrics
-            self.scale = scale
-            self.browser.page("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                              deviceScaleFactor=scale, mobile=mobile)
-            if mobile:
-                self.browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+            self.emulate(*self.metrics)
         self.prepare()
         # The viewer seeds its generator with the time, somewhere between these two.
         self.opened = int(time.time())
@@ -71,6 +66,14 @@ class Viewer(unittest.TestCase):
 
     def prepare(self):
         """What a case does to the browser before the page opens."""
+
+    def emulate(self, width, height, scale, mobile):
+        """A viewport of that size in CSS pixels, `scale` device pixels to each, a phone's with touch."""
+        self.scale = scale
+        self.browser.page("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                          deviceScaleFactor=scale, mobile=mobile)
+        if mobile:
+            self.browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
     def measure(self):
         """Where the canvas is shown, in CSS pixels of the page."""
@@ -248,8 +251,7 @@ class Window(Viewer):
     def resize(self, width, height):
         """The window made that size, once the page has fitted the canvas to it (its resize event
         comes with the next frame) and shown a frame since."""
-        self.browser.page("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
-                          mobile=False)
+        self.emulate(width, height, 1, False)
         self.browser.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))")
         self.measure()
 
