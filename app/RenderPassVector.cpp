@@ -114,7 +114,7 @@ HWY_INLINE void NewtonStep(const double* c, V& zRe0, V& zIm0, V& zRe1, V& zIm1)
         for (size_t j = 1; j < powers; ++j, c += 4 * n) {
             // A group's next power straight after its own products, not after the other group's:
             // the core starts the oldest operations first, and the powers are the chain that
-            // holds up everything else (about a tenth faster at 16 and 24 roots).
+            // holds up everything else.
             AddProduct(vRe0, vIm0, pRe0, pIm0, hn::Load(d, c), hn::Load(d, c + n));
             AddProduct(dRe0, dIm0, pRe0, pIm0, hn::Load(d, c + 2 * n), hn::Load(d, c + 3 * n));
             Multiply(pRe0, pIm0, zRe0, zIm0);

@@ -4,25 +4,26 @@
 // order. What changes is the schedule.
 //
 // Words, each used in one sense only:
-//   lane       one complex number of a vector: two in a vector of 256 bits or more, else one
-//   tail       the last k roots, k = min(8, the roots but the lane root); its schedule is fixed at
+//   lane       one complex number of a vector: four in a vector of 512 bits, two in one of 256, else
+//              one
+//   tail       the last k roots, k = min(8, the roots but the lane roots); its schedule is fixed at
 //              compile time
-//   lane root  with two lanes, the root just before the tail; with one lane there is none
-//   front      the roots before the lane root and the tail
+//   lane roots the roots just before the tail: two with four lanes, one with two, none with one
+//   front      the roots before the lane roots and the tail
 //   suffix     a subset of the tail; the 2^k suffixes are numbered in lexicographic order, 0 the empty
 //              one
 //   prefix     a subset of the roots before the tail: every subset is a prefix followed by a suffix
 //   block      one prefix's products with each suffix
 //   group      the prefixes computed at once, one per lane: for a subset X of the front (the group's
-//              front subset), X with the lane root in the first lane and X in the second; X alone
-//              with one lane
+//              front subset), X with each subset of the lane roots, in post-order; with two lanes X
+//              with the lane root in the first lane and X in the second, X alone with one lane
 //   step       one addition of the last group's products and, every `lanes` steps, one product of
 //              the current group
 //
 // Coefficient c receives the products of size c block by block, the prefixes in post-order (children
-// before their parent), and within a block in the order of the suffixes. X with the lane root is X's
-// last child and has none of its own, so a group's prefixes are neighbours in that order, and their
-// blocks take the same factors in the same order: one vector computes both.
+// before their parent), and within a block in the order of the suffixes. X's subsets with lane roots
+// are X's last descendants, so a group's prefixes are neighbours in that order, and their blocks take
+// the same factors in the same order: one vector computes them all.
 //
 // For example, with roots a b c d e in two lanes, if the longest tail were 2: d e are the tail, c the
 // lane root, a b the front. The suffixes are {}, d, de, e, and the groups, in post-order, (abc, ab),
@@ -53,8 +54,8 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Without a vector unit of fixed width the lanes would only add bookkeeping. WebAssembly's 128-bit
 // vectors hold one complex number, as the depth-first walk's own pairs do, which the compiler then
-// keeps in them: with one lane, the schedule takes 1.8 times as long in node.
-#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128 || HWY_HAVE_SCALABLE || HWY_TARGET == HWY_SVE_256 || \
+// keeps in them: with one lane, the schedule is the slower of the two in node.
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128 || HWY_HAVE_SCALABLE || HWY_TARGET == HWY_SVE_256 ||          \
     HWY_TARGET == HWY_SVE2_128 || HWY_TARGET == HWY_WASM
 
 void Expand(CPolynomial& p)
@@ -64,14 +65,23 @@ void Expand(CPolynomial& p)
 
 #else
 
-// At most two complex numbers per vector, so that every target runs the schedules tested on AVX2.
-using D = hn::CappedTag<double, 4>;
+// Up to four complex numbers per vector. The sums take one addition of one complex number per
+// product whatever the width, for a vector's lanes feed the same coefficients in turn; a wider vector
+// halves the rest, the products.
+using D = hn::CappedTag<double, 8>;
 using V = hn::Vec<D>;
 using D2 = hn::CappedTag<double, 2>; // one complex number
 using V2 = hn::Vec<D2>;
-constexpr size_t lanes = HWY_MAX_BYTES >= 32 ? 2 : 1;
+constexpr size_t lanes = HWY_MAX_BYTES >= 64 ? 4 : HWY_MAX_BYTES >= 32 ? 2 : 1;
 constexpr size_t width = 2 * lanes; // doubles per vector
-constexpr int laneRoots = lanes == 2 ? 1 : 0;
+constexpr int laneRoots = lanes == 4 ? 2 : lanes == 2 ? 1 : 0;
+
+// The lane roots in a lane's prefix: lane roots L1 L2 in lanes L1L2, L1, L2, none (post-order), the
+// lane's bits from the highest saying which of them it lacks.
+constexpr int Extra(int lane)
+{
+    return laneRoots - __builtin_popcount(unsigned(lane));
+}
 
 // The longest tail: 2^8 products per block, buffers of a few kilobytes.
 const int longestTail = 8;
@@ -99,7 +109,7 @@ struct CPlan {
     int parent[suffixes] = {};
     int root[suffixes] = {};
     CProduct products[suffixes > 1 ? suffixes - 1 : 1] = {}; // by root, so that each root's factor is loaded once
-    CAddition additions[suffixes * lanes] = {}; // each sum's in its order, the sums spread evenly
+    CAddition additions[suffixes * lanes] = {};              // each sum's in its order, the sums spread evenly
 
     constexpr int Number(int suffix, int suffixSize, int first)
     {
@@ -127,7 +137,7 @@ struct CPlan {
         int count[coefficients] = {};
         for (int suffix = 0; suffix < suffixes; ++suffix)
             for (int lane = 0; lane < int(lanes); ++lane)
-                ++count[size[suffix] + (lane == 0 ? laneRoots : 0)];
+                ++count[size[suffix] + Extra(lane)];
         int taken[coefficients] = {};
         for (int added = 0; added < suffixes * int(lanes); ++added) {
             int c = -1;
@@ -136,7 +146,7 @@ struct CPlan {
                     c = i;
             int seen = 0;
             for (int lane = 0; lane < int(lanes); ++lane) {
-                int want = c - (lane == 0 ? laneRoots : 0);
+                int want = c - Extra(lane);
                 for (int suffix = 0; suffix < suffixes; ++suffix)
                     if (size[suffix] == want && seen++ == taken[c]) {
                         additions[added] = {suffix, lane, c};
@@ -203,8 +213,7 @@ template <int k, Stage stage, size_t... chunks>
 HWY_INLINE void Steps(D d, CWork& w, std::index_sequence<chunks...>)
 {
     constexpr size_t length = CPlan<k>::suffixes * lanes;
-    (Chunk<k, stage, chunks * chunk>(d, w, std::make_index_sequence<HWY_MIN(chunk, length - chunks * chunk)>()),
-     ...);
+    (Chunk<k, stage, chunks * chunk>(d, w, std::make_index_sequence<HWY_MIN(chunk, length - chunks * chunk)>()), ...);
 }
 
 // The groups in post-order of their front subsets, and for each group its blocks.
@@ -243,18 +252,21 @@ private:
     hwy::AlignedFreeUniquePtr<double[]> buffers; // two, used in turn
     double* next = buffers.get();                // the current group's products
     double* last = buffers.get() + (width << k); // the last group's
-    int lastSize = -1; // size of the last group's front subset, -1 before the first group
+    int lastSize = -1;                           // size of the last group's front subset, -1 before the first group
 
     // Post-order over the front subsets: each subset's children first, then the subset's own group.
     void Walk(CComplex product, int size, int first)
     {
         for (int j = first; j < front; ++j)
             Walk(product * -roots[size_t(j)], size + 1, j + 1);
-        CComplex withLaneRoot = laneRoots ? product * -roots[size_t(front)] : product;
-        next[0] = withLaneRoot.re;
-        next[1] = withLaneRoot.im;
-        next[2 * lanes - 2] = product.re;
-        next[2 * lanes - 1] = product.im;
+        for (int lane = 0; lane < int(lanes); ++lane) {
+            CComplex prefix = product;
+            for (int i = 0; i < laneRoots; ++i)
+                if (!(lane >> (laneRoots - 1 - i) & 1))
+                    prefix = prefix * -roots[size_t(front + i)];
+            next[2 * lane] = prefix.re;
+            next[2 * lane + 1] = prefix.im;
+        }
         if (lastSize < 0)
             Group<Stage::prologue>();
         else if constexpr (k == longestTail) // a shorter tail leaves no front, so one group
@@ -288,6 +300,10 @@ void Expand(CPolynomial& p)
 {
     std::vector<double> sums(2 * p.coefficients.size() + 2, 0.0);
     size_t m = p.roots.size();
+    if (m > 0 && m < size_t(laneRoots)) { // too few roots for the lanes
+        p.ExpandDepthFirst();
+        return;
+    }
     if (m == 0) {
         sums[0] = 1;
     } else {
