@@ -5,50 +5,18 @@
 # target), and GoogleTest from the sources that Debian's googletest package installs. A stamp naming
 # the versions lets later runs reuse them.
 # Arguments: the folder (build/web/deps) and the toolchain file.
-set -eu
+here=$(dirname "$(realpath "$0")")
+. "$here/debian-sources.sh"
 deps=$(realpath -m "$1")
 toolchain=$(realpath "$2")
-here=$(dirname "$(realpath "$0")")
 
-arch=$(dpkg --print-architecture)
-sdl=$(dpkg-query -W -f '${source:Version}' "libsdl2-dev:$arch")
-benchmark=$(dpkg-query -W -f '${source:Version}' "libbenchmark-dev:$arch")
+sdl=$(native_source libsdl2-dev)
+benchmark=$(native_source libbenchmark-dev)
 gtest=$(dpkg-query -W -f '${Version}' googletest)
 hwy=1.2.0-2
 hwy_suite=trixie
-stamp="$deps/built libsdl2 $sdl benchmark $benchmark highway $hwy googletest $gtest"
-[ -e "$stamp" ] && exit 0
-
-rm -rf "$deps"
-mkdir -p "$deps/src"
-
-# The sources come through a source list, package lists and cache of their own, from the Debian
-# mirrors that the machine's apt uses: its configuration and state stay as they are. As root apt
-# downloads as its own user, _apt, which must be able to write where it downloads.
-apt=$(mktemp -d)
-trap 'rm -rf "$apt"' EXIT
-mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/src"
-[ "$(id -u)" != 0 ] || ! id _apt > /dev/null 2>&1 || chown -R _apt "$apt"
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-mirror() { apt-get indextargets 'Created-By: Packages' "Label: $1" --format '$(REPO_URI)' | head -n 1; }
-debian=$(mirror Debian)
-security=$(mirror Debian-Security)
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-cat > "$apt/sources.list" <<EOF
-deb-src [signed-by=$keyring] $debian $codename main
-deb-src [signed-by=$keyring] $security $codename-security main
-deb-src [signed-by=$keyring] $debian $hwy_suite main
-EOF
-private_apt() {
-    apt-get -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null \
-        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" "$@"
-}
-private_apt -qq update
-(cd "$apt/src" && private_apt -qq source --download-only "libsdl2=$sdl" "benchmark=$benchmark" "highway=$hwy")
-cd "$deps/src"
-for dsc in "$apt"/src/*.dsc; do
-    dpkg-source --no-check -x "$dsc" > /dev/null
-done
+made_from "$deps" "built libsdl2 $sdl benchmark $benchmark highway $hwy googletest $gtest"
+fetch_sources -s "$hwy_suite" "$deps/src" "libsdl2=$sdl" "benchmark=$benchmark" "highway=$hwy"
 
 # Release builds for the browser, installed into $deps.
 build() { sh "$here/build-library.sh" "$deps" "$toolchain" "$@"; }
@@ -73,4 +41,4 @@ done
 [ "$failed" = 0 ] || exit 1
 
 rm -rf "$deps/build" "$deps/src"
-touch "$stamp"
+made

@@ -4,33 +4,16 @@
 # from the sources that Debian's googletest package installs. All static. A stamp naming the
 # versions lets later runs reuse them.
 # Arguments: the folder (build/windows/deps) and the toolchain file.
-set -eu
+here=$(dirname "$(realpath "$0")")
+. "$here/debian-sources.sh"
 deps=$(realpath -m "$1")
 toolchain=$(realpath "$2")
-here=$(dirname "$(realpath "$0")")
 
-# The native packages: cross builds may have others of the same name installed beside them.
-arch=$(dpkg --print-architecture)
-sdl=$(dpkg-query -W -f '${source:Version}' "libsdl2-dev:$arch")
-hwy=$(dpkg-query -W -f '${source:Version}' "libhwy-dev:$arch")
+sdl=$(native_source libsdl2-dev)
+hwy=$(native_source libhwy-dev)
 gtest=$(dpkg-query -W -f '${Version}' googletest)
-stamp="$deps/built libsdl2 $sdl highway $hwy googletest $gtest"
-[ -e "$stamp" ] && exit 0
-
-sh "$here/debian-sources.sh"
-root=$([ "$(id -u)" = 0 ] && echo yes || true)
-download=$(mktemp -d)
-trap 'rm -rf "$download"' EXIT
-
-rm -rf "$deps"
-mkdir -p "$deps/src"
-# As root apt downloads as its own user, _apt, which must be able to write where it downloads.
-[ -z "$root" ] || ! id _apt > /dev/null 2>&1 || chown _apt "$download"
-(cd "$download" && apt-get source --download-only "libsdl2=$sdl" "highway=$hwy")
-cd "$deps/src"
-for dsc in "$download"/*.dsc; do
-    dpkg-source --no-check -x "$dsc" > /dev/null
-done
+made_from "$deps" "built libsdl2 $sdl highway $hwy googletest $gtest"
+fetch_sources "$deps/src" "libsdl2=$sdl" "highway=$hwy"
 
 # Release builds for Windows, installed into $deps.
 build() { sh "$here/build-library.sh" "$deps" "$toolchain" "$@"; }
@@ -40,4 +23,4 @@ build "$deps"/src/highway-*/ -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -D
 build /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
 
 rm -rf "$deps/build" "$deps/src"
-touch "$stamp"
+made
