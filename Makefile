@@ -7,7 +7,7 @@
 PACKAGES := cmake ninja-build make g++ clang libclang-rt-dev llvm \
             libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 \
             libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev \
-            dpkg-dev desktop-file-utils lintian file appstream diffoscope-minimal
+            dpkg-dev desktop-file-utils lintian file appstream diffoscope-minimal clang-format
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 # The Windows build: mingw-w64's cross compilers, Wine to run what they build, GoogleTest's sources,
 # and SDL2 and Highway built from Debian's source packages (dpkg-source unpacks them).
@@ -27,6 +27,14 @@ CODENAME := $(shell . /etc/os-release && echo $$VERSION_CODENAME)
 # sources (dpkg-source unpacks them); zopfli and brotli for the precompressed copies.
 WEB_PACKAGES := $(PACKAGES) emscripten binaryen nodejs node-acorn python3 googletest zopfli brotli
 WEB_TEST_PACKAGES := $(WEB_PACKAGES) chromium firefox-esr python3-pil
+# The Wayland sessions: sway's virtual pointer is the tests' own client, its protocol taken from
+# Debian's wlroots source package; grim reads sway's screen back. mutter takes input and sends its
+# screen through its D-Bus APIs (python3-dbus), the frames through PipeWire to GStreamer; libdecor's
+# title bar is only a Recommends of SDL's. KWin draws Breeze's title bar; its test helper takes the
+# fake-input protocol's XML from plasma-wayland-protocols and talks D-Bus through GIO.
+WAYLAND_PACKAGES := $(PACKAGES) sway grim libwayland-bin mutter xwayland libdecor-0-plugin-1-cairo \
+                    dbus-daemon pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools python3-dbus python3-gi \
+                    kwin-wayland kwin-style-breeze plasma-wayland-protocols libglib2.0-dev
 # Emscripten's scripts with Debian's Python, whichever python3 comes first on the PATH.
 export EMSDK_PYTHON := /usr/bin/python3
 
@@ -35,21 +43,24 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(shell nproc)
 
 # As root the missing packages are installed; otherwise the commands that would are printed.
 require = @sh cmake/require.sh $(1)
+# Configures the default build and builds these targets in it.
+build-default = cmake --preset default && cmake --build --preset default --target $(1)
 
 .PHONY: all run test workflow-asan workflow-clang test-wayland test-debian13 test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
 all: run
 
 run:
 	$(call require,$(PACKAGES))
-	cmake --preset default
-	cmake --build --preset default --target zerolume
+	$(call build-default,zerolume)
 	./build/zerolume
 
-# Every test in the normal build, then again with clang's AddressSanitizer and UndefinedBehaviorSanitizer
-# with a short run of the fuzzer, and beside it, at the lowest priority, the pictures built with clang:
-# for minutes the sanitized build compiles only the expansion, and leaves a core idle.
+# The code's style as .clang-format states it; every test in the normal build, then again with clang's
+# AddressSanitizer and UndefinedBehaviorSanitizer with a short run of the fuzzer, and beside it, at the
+# lowest priority, the pictures built with clang: for minutes the sanitized build compiles only the
+# expansion, and leaves a core idle.
 test:
 	$(call require,$(PACKAGES))
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 	cmake --workflow --preset default
 	$(MAKE) --no-print-directory -j 2 --output-sync workflow-asan workflow-clang
 
@@ -58,25 +69,22 @@ workflow-asan:
 workflow-clang:
 	nice -n 19 cmake --workflow --preset clang
 
-# The end-to-end viewer tests once in each Wayland session, which the tests start themselves: sway and
-# mutter with the viewer on Wayland, and mutter's XWayland (docs/platforms.md). sway's virtual pointer
-# is the tests' own client, its protocol taken from Debian's wlroots source package; grim reads sway's
-# screen back. mutter takes input and sends its screen through its D-Bus APIs (python3-dbus), the
-# frames through PipeWire to GStreamer; libdecor's title bar is only a Recommends of SDL's.
-WAYLAND_PACKAGES := $(PACKAGES) sway grim libwayland-bin mutter xwayland libdecor-0-plugin-1-cairo \
-                    dbus-daemon pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools python3-dbus python3-gi
+# The end-to-end viewer tests once in each Wayland session, which the tests start themselves: sway,
+# mutter and KWin with the viewer on Wayland, and mutter's XWayland (docs/platforms.md).
 test-wayland:
 	$(call require,$(WAYLAND_PACKAGES))
 	sh cmake/wlroots-protocols.sh build/wlroots-protocols
+	sh cmake/debian-sources-test.sh
 	cmake --workflow --preset sway
 	cmake --workflow --preset mutter
 	cmake --workflow --preset mutter-xwayland
+	cmake --workflow --preset kwin
 
 # make test and make test-wayland as a new user runs them on Debian 13: from a fresh clone, in a root
-# of its own, build/debian13-root, made once with mmdebstrap (tests/in-debian13.sh).
+# of its own, build/debian13-root, made once with mmdebstrap (tests/kit/in-debian13.sh).
 test-debian13:
 	$(call require,mmdebstrap)
-	sh tests/in-debian13.sh build/debian13-root test test-wayland
+	sh tests/kit/in-debian13.sh build/debian13-root test test-wayland
 
 # The suites built for arm64, ppc64el and s390x and run under qemu-user, each printing the Highway
 # targets its vector tables ran on, then the s390x viewer under qemu in Xvfb, driven by the native
@@ -86,9 +94,9 @@ test-cross:
 	mkdir -p build
 	test -d build/s390x-root || mmdebstrap --variant=extract --architectures=s390x \
 	    --include=$(S390X_ROOT_PACKAGES) $(CODENAME) build/s390x-root
-	cmake --workflow --preset arm64
-	cmake --workflow --preset ppc64el
-	cmake --workflow --preset s390x
+	for arch in arm64 ppc64el s390x; do \
+	    cmake --preset $$arch && cmake --build --preset $$arch && ctest --preset $$arch && ctest --preset $$arch-targets || exit 1; \
+	done
 	cmake --workflow --preset s390x-viewer
 
 # build/windows/zerolume-<version>-windows-x86_64.zip: zerolume.exe, one file linked statically, with
@@ -104,8 +112,8 @@ windows:
 # run one at a time: they share Wine's one desktop, whose one foreground window they would take
 # from each other, and a click that brings a window to the front is not a click for SDL.
 test-windows: windows
-	tests/under-wine.sh build/windows/wine cmake --workflow --preset windows-tests
-	tests/under-wine.sh build/windows/wine cmake --workflow --preset windows-viewer
+	tests/kit/under-wine.sh build/windows/wine cmake --workflow --preset windows-tests
+	tests/kit/under-wine.sh build/windows/wine cmake --workflow --preset windows-viewer
 
 # build/web: the page index.html with zerolume.js and zerolume.wasm, a folder that any web server can
 # serve, and build/web/zerolume-<version>-web.zip of it with the README and the licence. The libraries
@@ -132,21 +140,19 @@ test-web:
 	ctest --preset web-viewer
 
 web-reference:
-	cmake --preset default
-	cmake --build --preset default --target reference_picture
+	$(call build-default,reference_picture)
 
 # The benchmarks under node, then the native ones, and the browser's medians set against both; then
 # the pacing of the browser's viewer in headless Chromium and of the native one in Xvfb, and the page's
 # first load on emulated slow 4G.
 bench-web: web
 	$(call require,$(WEB_TEST_PACKAGES))
-	cmake --preset default
-	cmake --build --preset default --target zerolume_bench pacing
+	$(call build-default,zerolume_bench pacing)
 	/usr/bin/node --no-experimental-fetch build/web/bench/zerolume_bench.js --benchmark_out=build/web/bench.json
 	./build/bench/zerolume_bench --benchmark_out=build/bench.json
 	/usr/bin/python3 tests/web/compare_bench.py build/web/bench.json build/bench.json
 	/usr/bin/python3 tests/web/pacing.py build/web
-	./build/tests/web/pacing build/zerolume build/tests/web/libpacing_probe.so
+	./build/tools/pacing build/zerolume build/tools/libpacing_probe.so
 	/usr/bin/python3 tests/web/loading.py build/web
 
 # The click fuzzer for FUZZ_SECONDS, starting from the corpus in fuzz/corpus. New inputs go to
@@ -165,23 +171,20 @@ fuzz-merge:
 # The straightforward and the fast forms timed side by side, with their ratios.
 bench:
 	$(call require,$(PACKAGES))
-	cmake --preset default
-	cmake --build --preset default --target zerolume_bench
+	$(call build-default,zerolume_bench)
 	./build/bench/zerolume_bench
 
 # The viewer under valgrind's memcheck through a scripted session of clicks and a close.
 memcheck:
 	$(call require,$(PACKAGES) valgrind)
-	cmake --preset default
-	cmake --build --preset default --target memcheck
+	$(call build-default,memcheck)
 	./build/tools/memcheck
 
 # Ten minutes of random clicks in the viewer, reporting its resident memory at the start and end.
 SOAK_SECONDS ?= 600
 soak:
 	$(call require,$(PACKAGES))
-	cmake --preset default
-	cmake --build --preset default --target soak
+	$(call build-default,soak)
 	./build/tools/soak $(SOAK_SECONDS)
 
 # Five minutes of random clicks in the browser viewer in headless Chromium, after a 30 s warm-up,
@@ -194,21 +197,18 @@ soak-web: web
 # The Debian package, build/zerolume_<version>_<arch>.deb.
 package:
 	$(call require,$(PACKAGES))
-	cmake --preset default
-	cmake --build --preset default --target zerolume manual changelog
+	$(call build-default,zerolume manual changelog)
 	cd build && cpack -G DEB
 
 # The icons in packaging/icons, cut from a screenshot of the running viewer.
 icons:
 	$(call require,$(SCREENSHOT_PACKAGES))
-	cmake --preset default
-	cmake --build --preset default --target screenshot
+	$(call build-default,screenshot)
 	./packaging/make-icons.sh
 
 # docs/screenshot.png from the viewer's own window in a private Xvfb.
 screenshot:
 	$(call require,$(SCREENSHOT_PACKAGES))
-	cmake --preset default
-	cmake --build --preset default --target screenshot
+	$(call build-default,screenshot)
 	./build/tools/screenshot build/screenshot.ppm
 	/usr/bin/convert build/screenshot.ppm docs/screenshot.png

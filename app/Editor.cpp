@@ -16,7 +16,7 @@ static void Recompute(int32_t& pass)
 
 void ClickStep(std::vector<CColor>& palette, int32_t& pass)
 {
-    if (input.pressed & 1) {
+    if (input.pressed & leftButton) {
         int blue = rand();
         int green = rand();
         int red = rand();
@@ -25,7 +25,7 @@ void ClickStep(std::vector<CColor>& palette, int32_t& pass)
         poly.AddRoot(PlanePoint(input.x, input.y));
         Recompute(pass);
     }
-    if ((input.pressed & 2) && !poly.roots.empty()) {
+    if ((input.pressed & rightButton) && !poly.roots.empty()) {
         palette.erase(palette.end() - 2);
         poly.RemoveRoot();
         Recompute(pass);

@@ -39,7 +39,7 @@ CColor Shade(CColor color, int steps)
 
 // The first step is always taken, so a pixel on a root counts one step. A zero derivative makes z
 // NaN for good, and the pixel ends in the no-convergence colour.
-static CColor PixelColor(CComplex z, const std::vector<CColor>& palette)
+CLanding Land(CComplex z)
 {
     size_t none = poly.roots.size();
     for (int k = 1; k <= maxSteps; ++k) {
@@ -48,9 +48,15 @@ static CColor PixelColor(CComplex z, const std::vector<CColor>& palette)
         z = z - v / d;
         for (size_t i = 0; i < none; ++i)
             if ((z - poly.roots[i]).Norm() < tolerance)
-                return Shade(palette[i], k);
+                return {i, k};
     }
-    return palette[none];
+    return {none, maxSteps};
+}
+
+static CColor PixelColor(CComplex z, const std::vector<CColor>& palette)
+{
+    CLanding end = Land(z);
+    return end.root < poly.roots.size() ? Shade(palette[end.root], end.steps) : palette[end.root];
 }
 
 void RenderPassScalar(int32_t x0, int32_t y0, const std::vector<CColor>& palette)
@@ -64,8 +70,8 @@ void RenderPassScalar(int32_t x0, int32_t y0, const std::vector<CColor>& palette
 void PassStep(int32_t& pass, const std::vector<CColor>& palette)
 {
     if (pass < passCount) {
-        uint8_t cell = passOrder[pass];
-        RenderPass(cell % blockSize, cell / blockSize, palette);
+        CPixel cell = PassCell(pass);
+        RenderPass(cell.x, cell.y, palette);
         ++pass;
     }
 }

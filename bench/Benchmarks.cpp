@@ -4,6 +4,7 @@
 #include "app/Editor.h"
 #include "app/Geometry.h"
 #include "app/Renderer.h"
+#include "bench/Clicks.h"
 #include "bench/Peak.h"
 #include "display/CInput.h"
 #include "display/CScreen.h"
@@ -11,6 +12,7 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <hwy/targets.h>
 
 #include <chrono>
 #include <cmath>
@@ -21,14 +23,6 @@
 #include <vector>
 
 namespace {
-
-// Pixels clicked; a set of degree n is the first n of them.
-const int clicks[][2] = {
-    {640, 150}, {410, 330}, {880, 330}, {500, 590}, {790, 590}, {645, 420}, {120, 80},   {1180, 640},
-    {200, 600}, {1100, 90}, {320, 180}, {960, 470}, {40, 360},  {1240, 360}, {640, 700}, {560, 260},
-    {730, 240}, {260, 420}, {1010, 200}, {880, 660}, {150, 250}, {450, 40},  {1200, 500}, {700, 520},
-    {90, 680},  {1250, 40}, {380, 510}, {1060, 560},
-};
 
 std::vector<CComplex> Roots(int degree)
 {
@@ -61,8 +55,8 @@ void OnePass(benchmark::State& state, Pass renderPass)
     std::vector<CColor> palette = Place(int(state.range(0)));
     int pass = 0;
     for (auto _ : state) {
-        uint8_t cell = passOrder[pass++ % passCount];
-        renderPass(cell % blockSize, cell / blockSize, palette);
+        CPixel cell = PassCell(pass++ % passCount);
+        renderPass(cell.x, cell.y, palette);
         benchmark::ClobberMemory();
     }
 }
@@ -71,8 +65,10 @@ void Picture(benchmark::State& state, Pass renderPass)
 {
     std::vector<CColor> palette = Place(int(state.range(0)));
     for (auto _ : state) {
-        for (uint8_t cell : passOrder)
-            renderPass(cell % blockSize, cell / blockSize, palette);
+        for (int32_t pass = 0; pass < passCount; ++pass) {
+            CPixel cell = PassCell(pass);
+            renderPass(cell.x, cell.y, palette);
+        }
         benchmark::ClobberMemory();
     }
 }
@@ -85,8 +81,8 @@ void AfterSleep(benchmark::State& state, Pass renderPass)
     for (auto _ : state) {
         SDL_Delay(20);
         auto start = std::chrono::steady_clock::now();
-        uint8_t cell = passOrder[pass++ % passCount];
-        renderPass(cell % blockSize, cell / blockSize, palette);
+        CPixel cell = PassCell(pass++ % passCount);
+        renderPass(cell.x, cell.y, palette);
         benchmark::ClobberMemory();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -113,6 +109,18 @@ void Peak(benchmark::State& state)
 }
 
 BENCHMARK(Peak)->Unit(benchmark::kMillisecond);
+
+// The second calibration kernel, 10^8 dependent additions: the latency of one.
+double chainAdditions = 0;
+
+void Chain(benchmark::State& state)
+{
+    for (auto _ : state)
+        chainAdditions = ChainAdditions(100000000);
+}
+
+BENCHMARK(Chain)->Unit(benchmark::kMillisecond);
+// clang-format off
 BENCHMARK_CAPTURE(OnePass, straightforward, RenderPassScalar)->Arg(1)->Arg(3)->Arg(8)->Arg(16)->Arg(24)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OnePass, fast, RenderPass)->Arg(1)->Arg(3)->Arg(8)->Arg(16)->Arg(24)
@@ -127,6 +135,7 @@ BENCHMARK_CAPTURE(Expansion, straightforward, &CPolynomial::ExpandByCombinations
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Expansion, fast, &CPolynomial::Expand)->Arg(16)->Arg(20)->Arg(24)
     ->Unit(benchmark::kMillisecond);
+// clang-format on
 
 // What a user waits for when a left click brings the roots to n: the whole click step, whose
 // expansion more than doubles with every root.
@@ -135,12 +144,12 @@ void Click(benchmark::State& state)
     std::vector<CColor> palette = Place(int(state.range(0)) - 1);
     int32_t pass = passCount;
     for (auto _ : state) {
-        input.pressed = 1;
+        input.pressed = leftButton;
         input.x = 321;
         input.y = 123;
         ClickStep(palette, pass);
         state.PauseTiming();
-        input.pressed = 2;
+        input.pressed = rightButton;
         ClickStep(palette, pass);
         state.ResumeTiming();
     }
@@ -163,21 +172,8 @@ double PictureSteps(int degree)
     Place(degree);
     double steps = 0;
     for (int32_t y = 0; y < pictureHeight; ++y)
-        for (int32_t x = 0; x < pictureWidth; ++x) {
-            CComplex z = PlanePoint(x, y);
-            int k = 1;
-            for (; k <= maxSteps; ++k) {
-                CComplex d = EvaluateDerivative(z);
-                CComplex v = EvaluatePoly(z);
-                z = z - v / d;
-                bool hit = false;
-                for (size_t i = 0; i < poly.roots.size() && !hit; ++i)
-                    hit = (z - poly.roots[i]).Norm() < tolerance;
-                if (hit)
-                    break;
-            }
-            steps += k > maxSteps ? maxSteps : k;
-        }
+        for (int32_t x = 0; x < pictureWidth; ++x)
+            steps += Land(PlanePoint(x, y)).steps;
     return steps;
 }
 
@@ -199,6 +195,21 @@ std::map<std::string, double> Work()
         work["Click/" + std::to_string(n)] = (std::ldexp(1.0, n) - 1) * 8;
     }
     return work;
+}
+
+// The longest chain of dependent additions in an expansion of n roots: each coefficient adds its
+// products in one fixed order, and the middle one has C(n, n / 2) of them.
+std::map<std::string, double> Chains()
+{
+    std::map<std::string, double> chains;
+    for (int n : {16, 20, 24, 28}) {
+        double c = 1;
+        for (int i = 1; i <= n / 2; ++i)
+            c = c * (n / 2 + i) / i;
+        chains["Expansion/fast/" + std::to_string(n)] = c;
+        chains["Click/" + std::to_string(n)] = c;
+    }
+    return chains;
 }
 
 // Prints the usual table, and keeps the medians to set the two forms against each other.
@@ -229,6 +240,21 @@ int main(int argc, char** argv)
     screen.CreateBuffer();
 
     std::vector<char*> args(argv, argv + argc);
+    // --target=AVX2 (a Highway target's name) keeps the fast forms to that target, if this CPU has it.
+    for (size_t i = 1; i < args.size(); ++i)
+        if (std::string(args[i]).rfind("--target=", 0) == 0) {
+            std::string name = args[i] + 9;
+            int64_t chosen = 0;
+            for (int64_t target : hwy::SupportedAndGeneratedTargets())
+                if (name == hwy::TargetName(target))
+                    chosen = target;
+            if (!chosen) {
+                fprintf(stderr, "no target %s on this CPU\n", name.c_str());
+                return 1;
+            }
+            hwy::SetSupportedTargetsForTest(chosen);
+            args.erase(args.begin() + long(i--));
+        }
     std::string repetitions = "--benchmark_repetitions=5";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
     args.insert(args.begin() + 1, {&repetitions[0], &aggregates[0]});
@@ -246,7 +272,12 @@ int main(int argc, char** argv)
     double peak = reporter.medians.count("Peak") ? rate(peakWork, reporter.medians["Peak"]) : 0;
     if (peak > 0)
         printf("\nPeak: %.1f GFLOP/s (vector multiplications and additions, no fused multiply-add)\n", peak);
-    printf("\n%-24s %12s %12s %8s %9s %8s\n", "median of 5", "straight ms", "fast ms", "ratio", "GFLOP/s", "of peak");
+    double latency = reporter.medians.count("Chain") ? reporter.medians["Chain"] * 1e6 / chainAdditions : 0;
+    if (latency > 0)
+        printf("Chain: %.3f ns a dependent addition\n", latency);
+    std::map<std::string, double> chains = Chains();
+    printf("\n%-24s %12s %12s %8s %9s %8s %8s\n", "median of 5", "straight ms", "fast ms", "ratio", "GFLOP/s",
+           "of peak", "x chain");
     // A fast form goes on the line of its straightforward form; one without a pair (a click) on its own.
     for (const std::string& name : reporter.order) {
         if (name.find("/fast") != std::string::npos)
@@ -265,6 +296,9 @@ int main(int argc, char** argv)
             printf("%-24s %12s %12.3f %8s", label.c_str(), "", ms, "");
         if (work.count(fast) && peak > 0)
             printf(" %9.1f %8.2f", rate(work[fast], ms), rate(work[fast], ms) / peak);
+        // The time as a multiple of the longest chain's additions, one latency each.
+        if (chains.count(fast) && latency > 0)
+            printf(" %8.2f", ms * 1e6 / (chains[fast] * latency));
         printf("\n");
     }
     screen.Destroy();

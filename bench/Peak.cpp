@@ -44,6 +44,20 @@ double Operations(size_t rounds)
     return double(rounds) * 12 * 2 * double(hn::Lanes(d));
 }
 
+// One chain of dependent additions of one complex number, as each coefficient's sum of the expansion
+// is: its time per round is the latency of one vector addition.
+double Chain(size_t rounds)
+{
+    const hn::CappedTag<double, 2> d;
+    const auto b = hn::Set(d, 1e-9);
+    auto x = hn::Set(d, 1.0);
+    for (size_t r = 0; r < rounds; ++r)
+        x = hn::Add(x, b);
+    volatile double sink = hn::GetLane(x);
+    (void)sink;
+    return double(rounds);
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace zerolume
 HWY_AFTER_NAMESPACE();
@@ -51,11 +65,18 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace zerolume {
 HWY_EXPORT(Operations);
+HWY_EXPORT(Chain);
 } // namespace zerolume
 
 double PeakOperations(size_t rounds)
 {
     using namespace zerolume;
     return HWY_DYNAMIC_DISPATCH(Operations)(rounds);
+}
+
+double ChainAdditions(size_t rounds)
+{
+    using namespace zerolume;
+    return HWY_DYNAMIC_DISPATCH(Chain)(rounds);
 }
 #endif

@@ -13,7 +13,9 @@ public:
 
     CColor() : CColor(0, 0, 0, 255) {}
     CColor(int red, int green, int blue, int alpha)
-        : blue(uint8_t(blue)), green(uint8_t(green)), red(uint8_t(red)), alpha(uint8_t(alpha)) {}
+        : blue(uint8_t(blue)), green(uint8_t(green)), red(uint8_t(red)), alpha(uint8_t(alpha))
+    {
+    }
     explicit CColor(uint32_t argb) : CColor(argb >> 16, argb >> 8, argb, argb >> 24) {}
 
     uint32_t Packed() const { return uint32_t(alpha) << 24 | red << 16 | green << 8 | blue; }

@@ -7,8 +7,8 @@ CInput input;
 static uint8_t ButtonBit(uint8_t button)
 {
     switch (button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_LEFT: return leftButton;
+    case SDL_BUTTON_RIGHT: return rightButton;
     default: return 0;
     }
 }
@@ -22,9 +22,7 @@ void CInput::Poll()
     SDL_Event event;
     while (sdl.PollEvent(&event)) {
         switch (event.type) {
-        case SDL_QUIT:
-            quit = true;
-            break;
+        case SDL_QUIT: quit = true; break;
         case SDL_MOUSEBUTTONDOWN:
             pressed |= ButtonBit(event.button.button);
             buttons |= ButtonBit(event.button.button);

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+// The bits of the buttons in CInput's bit sets.
+const uint8_t leftButton = 1, rightButton = 2;
+
 // The mouse and quit state that the frame loop needs, gathered from SDL's event queue.
-// Bit 0 (value 1) is the left button, bit 1 (value 2) the right.
 class CInput {
 public:
     uint8_t buttons;  // held down now
@@ -11,7 +13,7 @@ public:
     uint8_t released; // went up during the latest Poll
     int32_t x;        // pointer position in window pixels, as last latched
     int32_t y;
-    bool quit;        // never cleared
+    bool quit; // never cleared
 
     void Poll();
     bool QuitRequested() const { return quit; }

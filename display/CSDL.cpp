@@ -170,8 +170,7 @@ void CSDL::DestroyTexture(SDL_Texture* texture)
     SDL_DestroyTexture(texture);
 }
 
-void CSDL::RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
-                      const SDL_Rect* target)
+void CSDL::RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect* target)
 {
     if (SDL_RenderCopy(renderer, texture, source, target) != 0)
         Error("CSDL::RenderCopy");

@@ -36,8 +36,7 @@ void CScreen::Init(const char* title, int32_t w, int32_t h)
 
 void CScreen::CreateWindow(const char* title)
 {
-    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                              SDL_WINDOW_SHOWN);
+    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN);
     // Not resizable is a wish that some window systems leave to the compositor: SDL's Wayland driver
     // gives such a window no size limits, and a tiling compositor then stretches it over a tile.
     // Limits of exactly its size keep it as it is everywhere.
@@ -62,8 +61,7 @@ void CScreen::CreateWindow(const char* title)
 void CScreen::CreateTexture()
 {
     // Named by memory order, as CColor lays out its channels.
-    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC,
-                                width, height);
+    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, width, height);
 }
 
 void CScreen::CreateBuffer()

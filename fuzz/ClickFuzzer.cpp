@@ -43,18 +43,10 @@ SDL_Event NextEvent(FuzzedDataProvider& in)
         e.button.x = in.ConsumeIntegral<int32_t>();
         e.button.y = in.ConsumeIntegral<int32_t>();
         break;
-    case 3:
-        e.type = SDL_QUIT;
-        break;
-    case 4:
-        e.type = SDL_KEYDOWN;
-        break;
-    case 5:
-        e.type = SDL_MOUSEWHEEL;
-        break;
-    default:
-        e.type = SDL_WINDOWEVENT;
-        break;
+    case 3: e.type = SDL_QUIT; break;
+    case 4: e.type = SDL_KEYDOWN; break;
+    case 5: e.type = SDL_MOUSEWHEEL; break;
+    default: e.type = SDL_WINDOWEVENT; break;
     }
     return e;
 }

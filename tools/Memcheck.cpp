@@ -14,10 +14,10 @@ int main()
     Child child;
     // Mesa unloads its GL driver at exit; kept loaded, what its globals hold stays reachable.
     bool started = StartViewer(x, child,
-                                 {"/usr/bin/valgrind", "--error-exitcode=99", "--leak-check=full",
-                                  "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
-                                  "--child-silent-after-fork=yes", "--suppressions=" VALGRIND_SUPPRESSIONS, viewer},
-                                 {"LD_PRELOAD=" MESA_SWRAST_DRIVER}, 300000);
+                               {"/usr/bin/valgrind", "--error-exitcode=99", "--leak-check=full",
+                                "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
+                                "--child-silent-after-fork=yes", "--suppressions=" VALGRIND_SUPPRESSIONS, viewer},
+                               {"LD_PRELOAD=" MESA_SWRAST_DRIVER}, 300000);
     if (!started)
         return 1;
     printf("window shown; clicking\n");

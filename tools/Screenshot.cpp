@@ -1,6 +1,7 @@
 // Starts the viewer in a private Xvfb, places a few roots with real clicks, waits for the picture
 // to finish and writes the window's pixels to the PPM file named on the command line.
 
+#include "bench/Clicks.h"
 #include "tools/ViewerInXvfb.h"
 
 #include <cstdio>
@@ -18,9 +19,8 @@ int main(int argc, char** argv)
     if (!started)
         return 1;
     x.Settled();
-    const int roots[][2] = {{640, 150}, {410, 330}, {880, 330}, {500, 590}, {790, 590}, {645, 420}};
-    for (const auto& r : roots) {
-        x.Click(r[0], r[1], 1);
+    for (int i = 0; i < 6; ++i) {
+        x.Click(clicks[i][0], clicks[i][1], 1);
         x.Flush();
         x.Settled();
     }

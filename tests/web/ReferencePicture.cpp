@@ -1,7 +1,8 @@
 // The native renderer's finished picture for the roots and colours given, one argument a root,
 // "x,y,rrggbb" (the pixel clicked and the root's colour in hex), written to standard output as
 // 1280 x 720 pixels of red, green and blue, row after row: what the browser's viewer must show.
-#include "tests/ViewerState.h"
+#include "tests/Reference.h"
+#include "tests/SdlTest.h"
 
 #include <cstdio>
 #include <vector>

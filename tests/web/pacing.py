@@ -2,16 +2,18 @@
 """The browser viewer's pacing in headless Chromium, as tools/Pacing.cpp measures the native
 viewer's: the idle frame period (the mean time between texture uploads once the picture is
 finished), and the time from a left click that brings the roots to 8 and to 16 until the upload of
-the last of its 64 passes. The roots are the first 16 pixels listed in bench/Benchmarks.cpp.
+the last of its 64 passes. The roots are the first 16 pixels of bench/Clicks.h.
 Argument: the browser build's folder."""
 
+import os
+import re
 import sys
 import time
 
 from browser import Browser, Server
 
-CLICKS = [(640, 150), (410, 330), (880, 330), (500, 590), (790, 590), (645, 420), (120, 80), (1180, 640),
-          (200, 600), (1100, 90), (320, 180), (960, 470), (40, 360), (1240, 360), (640, 700), (560, 260)]
+with open(os.path.join(os.path.dirname(__file__), "..", "..", "bench", "Clicks.h")) as header:
+    CLICKS = [(int(x), int(y)) for x, y in re.findall(r"\{(\d+), (\d+)\}", header.read())]
 
 # The probe's times are the page's; these are the same clock as Python's time.time(), in ms.
 TIMES = "window.probe.%s.map((t) => performance.timeOrigin + t)"

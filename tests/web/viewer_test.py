@@ -24,8 +24,8 @@ PASSES = 64
 
 def rand_draws(seed, count):
     """The first draws of the browser's C library generator after srand(seed), printed by
-    tests/RandDraws.cpp built for the browser and run under node."""
-    out = subprocess.run(["/usr/bin/node", "--no-experimental-fetch", os.path.join(WEB_BUILD, "tests", "rand_draws.js"),
+    tests/kit/RandDraws.cpp built for the browser and run under node."""
+    out = subprocess.run(["/usr/bin/node", "--no-experimental-fetch", os.path.join(WEB_BUILD, "tests", "kit", "rand_draws.js"),
                           str(seed), str(count)], capture_output=True, text=True, check=True).stdout
     return [int(line) for line in out.split()]
 

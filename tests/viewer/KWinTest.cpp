@@ -1,0 +1,41 @@
+#include "tests/kit/KWinSession.h"
+#include "tests/viewer/ViewerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// The window as KWin has it: titled, of the viewer's class, of one size that the user cannot change,
+// under a title bar that KWin draws on the viewer's request (server-side decoration, from Breeze).
+TEST_F(Viewer, KWinDecoratesAWindowOfOneSize)
+{
+    auto* kwin = dynamic_cast<KWinSession*>(session.get());
+    ASSERT_NE(kwin, nullptr) << "for ZEROLUME_SESSION=kwin";
+    Start();
+    const KWinSession::Description d = kwin->Described();
+    EXPECT_EQ(d.caption, "Zerolume");
+    EXPECT_EQ(d.resourceClass, "zerolume");
+    EXPECT_EQ(d.buffer.width, pictureWidth);
+    EXPECT_EQ(d.buffer.height, pictureHeight);
+    EXPECT_EQ(d.minWidth, pictureWidth);
+    EXPECT_EQ(d.minHeight, pictureHeight);
+    EXPECT_EQ(d.maxWidth, pictureWidth);
+    EXPECT_EQ(d.maxHeight, pictureHeight);
+    EXPECT_FALSE(d.resizeable);
+
+    // The title bar above the picture, as wide as the frame, with a caption and buttons drawn on it.
+    const int title = d.buffer.y - d.frame.y;
+    EXPECT_GE(title, 20) << "no title bar";
+    EXPECT_LE(d.frame.x, d.buffer.x);
+    EXPECT_GE(d.frame.x + d.frame.width, d.buffer.x + d.buffer.width);
+    EXPECT_GE(d.frame.y + d.frame.height, d.buffer.y + d.buffer.height);
+    std::vector<uint32_t> bar = kwin->CaptureScreen({d.frame.x, d.frame.y, d.frame.width, title});
+    ASSERT_EQ(bar.size(), size_t(d.frame.width) * size_t(std::max(title, 0)));
+    std::set<uint32_t> colours(bar.begin(), bar.end());
+    EXPECT_GT(colours.size(), 8u) << "the title bar is bare";
+    EXPECT_EQ(Close(), 0);
+}
+
+} // namespace
