@@ -1,4 +1,5 @@
 #include "tests/kit/KWinSession.h"
+#include "tests/kit/Process.h"
 #include "tests/viewer/ViewerFixture.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +32,16 @@ TEST_F(Viewer, KWinDecoratesAWindowOfOneSize)
     EXPECT_LE(d.frame.x, d.buffer.x);
     EXPECT_GE(d.frame.x + d.frame.width, d.buffer.x + d.buffer.width);
     EXPECT_GE(d.frame.y + d.frame.height, d.buffer.y + d.buffer.height);
-    std::vector<uint32_t> bar = kwin->CaptureScreen({d.frame.x, d.frame.y, d.frame.width, title});
-    ASSERT_EQ(bar.size(), size_t(d.frame.width) * size_t(std::max(title, 0)));
-    std::set<uint32_t> colours(bar.begin(), bar.end());
+    // KWin may show the picture a frame or two before the bar: it has 5 s to draw it.
+    std::set<uint32_t> colours;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::vector<uint32_t> bar = kwin->CaptureScreen({d.frame.x, d.frame.y, d.frame.width, title});
+        ASSERT_EQ(bar.size(), size_t(d.frame.width) * size_t(std::max(title, 0)));
+        colours = std::set<uint32_t>(bar.begin(), bar.end());
+        if (colours.size() > 8u)
+            break;
+        SleepMs(50);
+    }
     EXPECT_GT(colours.size(), 8u) << "the title bar is bare";
     EXPECT_EQ(Close(), 0);
 }
