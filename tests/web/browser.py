@@ -64,14 +64,18 @@ class Server:
 class Probed:
     """The probe's count of frames, in a browser that evaluates JavaScript in the page."""
 
-    def uploads(self):
-        return self.evaluate("window.probe.uploads.length")
+    def uploads(self, since=None):
+        """The frames uploaded in all, or since a time of the page's clock (performance.now())."""
+        if since is None:
+            return self.evaluate("window.probe.uploads.length")
+        return self.evaluate("window.probe.uploads.filter((t) => t > %r).length" % since)
 
-    def wait_for_uploads(self, count, timeout=60):
-        """Waits until the page has uploaded `count` frames in all; false if it does not in time."""
+    def wait_for_uploads(self, count, timeout=60, since=None):
+        """Waits until the page has uploaded `count` frames, in all or since a time; false if it
+        does not in time."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.uploads() >= count:
+            if self.uploads(since) >= count:
                 return True
             time.sleep(0.05)
         return False

@@ -4,6 +4,7 @@ plain TCP connection on 127.0.0.1. Started for a test and stopped again, also wh
 methods are those of browser.Browser that the viewer's tests use."""
 
 import base64
+import ctypes
 import io
 import json
 import os
@@ -195,6 +196,30 @@ class Firefox(Probed):
                 actions += [{"type": "pointerDown", "button": step}, {"type": "pointerUp", "button": step}]
         return self.send("WebDriver:PerformActions", actions=[
             {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": actions}])
+
+    def viewport_on_screen(self):
+        """Where the viewport's top left corner is on the X screen."""
+        return self.evaluate("[mozInnerScreenX, mozInnerScreenY]")
+
+    def x_clicks(self, origin, *points):
+        """Left clicks at points of the viewport (CSS pixels, one to a device pixel; `origin` is
+        viewport_on_screen()) from the X server's own test pointer (XTest), as a mouse makes them:
+        events that Firefox reads from its X connection, here all sent at once, so that it takes
+        them in together, where it hands WebDriver's actions on one at a time."""
+        left, top = origin
+        x11, xtest = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        display = ctypes.c_void_p(x11.XOpenDisplay(self.x.display.encode()))
+        if not display:
+            raise RuntimeError("cannot open the X display " + self.x.display)
+        try:
+            for x, y in points:
+                xtest.XTestFakeMotionEvent(display, -1, int(left + x), int(top + y), 0)
+                xtest.XTestFakeButtonEvent(display, 1, True, 0)
+                xtest.XTestFakeButtonEvent(display, 1, False, 0)
+            x11.XSync(display, False)
+        finally:
+            x11.XCloseDisplay(display)
 
     def click(self, x, y, button):
         self.wait(self.pointer((x, y), {"left": 0, "middle": 1, "right": 2}[button]))

@@ -6,6 +6,7 @@ case as `firefox_test.py Class.test_name`."""
 
 import os
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -20,22 +21,27 @@ class FirefoxPage(viewer_test.Page):
 
     def test_two_clicks_in_one_frame_add_one_root_where_the_second_was(self):
         self.click(200, 150)
-        # Marionette sends each event once the page has taken the one before, so a page held busy
-        # does not gather them: the two clicks then come one after the other in the frame that
-        # follows the hold. Whether they fell in one frame shows in the times of the presses and the
-        # uploads; on a machine that stalls between them they are tried again.
+        # WebDriver's actions reach the page one at a time, each once the page has taken the one
+        # before, and on a loaded machine a frame falls between two clicks. The X server's own
+        # pointer sends both at once while the page is held busy. Whether they fell in one frame
+        # shows in the times of the presses and the uploads; if a frame came between them they are
+        # tried again elsewhere.
+        origin = self.browser.viewport_on_screen()
         for i in range(3):
             a, b = (500 + 20 * i, 500), (1100 - 20 * i, 250)
-            before = self.browser.uploads()
             presses = len(self.browser.evaluate("window.probe.presses"))
             hold = self.browser.send("WebDriver:ExecuteScript", args=[],
                                      script="const end = performance.now() + 300; while (performance.now() < end);")
-            clicks = self.browser.pointer(self.at(*a), 0, self.at(*b), 0)
+            time.sleep(0.1)  # for the page to be in the hold
+            self.browser.x_clicks(origin, self.at(*a), self.at(*b))
             self.browser.wait(hold)
-            self.browser.wait(clicks)
-            self.browser.call("WebDriver:ReleaseActions")
-            self.assertTrue(self.browser.wait_for_uploads(before + PASSES + 2))
-            first, second = self.browser.evaluate("window.probe.presses")[presses:]
+            for _ in range(100):
+                pressed = self.browser.evaluate("window.probe.presses")[presses:]
+                if len(pressed) == 2:
+                    break
+                time.sleep(0.05)
+            self.assertEqual(len(pressed), 2, "the X server's clicks did not reach the page")
+            first, second = pressed
             uploads = self.browser.evaluate("window.probe.uploads")
             if not any(first < t < second for t in uploads):
                 self.roots.append(b)
@@ -43,6 +49,7 @@ class FirefoxPage(viewer_test.Page):
             self.roots += [a, b]
         else:
             self.fail("the two clicks never came in one frame")
+        self.assertTrue(self.browser.wait_for_uploads(PASSES + 2, since=second))
         self.assertShowsTheRoots()
         self.assertColoursAreDraws()
 
