@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-// Pass k computes the cell (passOrder[k] % blockSize, passOrder[k] / blockSize) of every block: the
-// inverse of the 8x8 Bayer matrix, so that each pass lands evenly between the ones before it.
+// The passes' cells, numbered row after row within a block, in the order of the inverse of the
+// 8x8 Bayer matrix, so that each pass lands evenly between the ones before it.
 extern const uint8_t passOrder[passCount];
 
 // The cell (x, y) of every block that pass `pass` computes.
 inline CPixel PassCell(int32_t pass)
 {
-    return {passOrder[pass] & 7, passOrder[pass] >> 3};
+    return {passOrder[pass] % blockSize, passOrder[pass] / blockSize};
 }
 
 CComplex EvaluatePoly(CComplex z);

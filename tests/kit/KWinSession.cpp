@@ -4,13 +4,11 @@
 #include "tests/kit/XSession.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -30,26 +28,6 @@ const char* const helperProgram = nullptr;
 #endif
 // Breeze's close button: its middle this far from the title bar's right end.
 const int closeFromRight = 18;
-
-// Exactly `size` bytes, or fewer once the timeout has passed or the input has ended.
-std::string ReadBytes(int fd, size_t size, int timeoutMs)
-{
-    std::string out(size, '\0');
-    size_t done = 0;
-    for (int waited = 0; done < size && waited < timeoutMs;) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) {
-            waited += 100;
-            continue;
-        }
-        ssize_t n = read(fd, out.data() + done, size - done);
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    out.resize(done);
-    return out;
-}
 
 // Lists the windows titled Zerolume, each on a line of its own after the run's number, and a last
 // line that says that the list is whole. KWin 6 names the list windowList, KWin 5 clientList;
@@ -214,19 +192,8 @@ std::vector<uint32_t> KWinSession::CaptureScreen(Area area)
     if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 || area.x + area.width > outputWidth ||
         area.y + area.height > outputHeight)
         return {};
-    if (nested) {
-        XImage* image = XGetImage(x, DefaultRootWindow(x), area.x, area.y, unsigned(area.width), unsigned(area.height),
-                                  AllPlanes, ZPixmap);
-        if (!image)
-            return {};
-        std::vector<uint32_t> out(size_t(area.width) * size_t(area.height));
-        for (int row = 0; row < area.height; ++row)
-            for (int column = 0; column < area.width; ++column)
-                out[size_t(column) + size_t(row) * size_t(area.width)] =
-                    uint32_t(XGetPixel(image, column, row)) & 0xFFFFFF;
-        XDestroyImage(image);
-        return out;
-    }
+    if (nested)
+        return XPixels(x, DefaultRootWindow(x), area.x, area.y, area.width, area.height);
     std::ostringstream command;
     command << "capture " << area.x << " " << area.y << " " << area.width << " " << area.height << "\n";
     Send(helper.in, command.str());

@@ -129,6 +129,17 @@ std::string ReadLine(int fd, int timeoutMs)
     return {};
 }
 
+std::string ReadBytes(int fd, size_t size, int timeoutMs)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string out(size, '\0');
+    size_t done = 0;
+    for (ssize_t n; done < size && Readable(fd, deadline) && (n = read(fd, &out[done], size - done)) > 0;)
+        done += size_t(n);
+    out.resize(done);
+    return out;
+}
+
 std::string Output(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutMs)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -25,6 +25,9 @@ int Wait(Child& child, int timeoutMs);
 // the end of the input or once the timeout has passed.
 std::string ReadLine(int fd, int timeoutMs);
 
+// Exactly `size` bytes, or fewer once the timeout has passed or the input has ended.
+std::string ReadBytes(int fd, size_t size, int timeoutMs);
+
 // What the command prints on standard output; run as Spawn runs it, with no more than the timeout.
 std::string Output(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutMs);
 

@@ -129,20 +129,24 @@ bool XSession::Locate(uint32_t)
     return true;
 }
 
+std::vector<uint32_t> XPixels(Display* display, Window window, int x, int y, int width, int height)
+{
+    XImage* image = XGetImage(display, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    std::vector<uint32_t> out(size_t(width) * size_t(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            out[size_t(column) + size_t(row) * size_t(width)] = uint32_t(XGetPixel(image, column, row)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return out;
+}
+
 std::vector<uint32_t> XSession::Capture()
 {
     if (!display || !found)
         return {};
-    XImage* image =
-        XGetImage(display, found, 0, 0, unsigned(window.width), unsigned(window.height), AllPlanes, ZPixmap);
-    if (!image)
-        return {};
-    std::vector<uint32_t> out(size_t(window.width) * size_t(window.height));
-    for (int y = 0; y < window.height; ++y)
-        for (int x = 0; x < window.width; ++x)
-            out[size_t(x) + size_t(y) * size_t(window.width)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
-    XDestroyImage(image);
-    return out;
+    return XPixels(display, found, 0, 0, window.width, window.height);
 }
 
 void XSession::Move(int x, int y)

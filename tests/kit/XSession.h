@@ -14,6 +14,9 @@ using XWindow = unsigned long;
 // a server that is killed leaves them behind.
 void RemoveXDisplays(pid_t server);
 
+// The 0xRRGGBB of each pixel of a rectangle of an X window, row after row; none if X has no image.
+std::vector<uint32_t> XPixels(_XDisplay* display, XWindow window, int x, int y, int width, int height);
+
 // A private Xvfb on a free display, with XTest for the pointer and XGetImage for the pixels.
 class XSession : public DisplaySession {
 public:
