@@ -191,7 +191,7 @@ TEST(CPolynomial, DerivativeReplacesTheTargetsCoefficientsOnly)
 
 // The fast forms against the straightforward one, to the last bit: the depth-first walk, and
 // Expand on every Highway target this CPU has (the last of them without a vector unit), for every
-// size up to 20 and beyond the vector tail of 8 roots and its lane roots, where fronts begin.
+// size up to 20, beyond the vector tail of 6 roots and its 4 lane roots, where fronts begin.
 TEST(CPolynomial, ExpandMatchesExpandByCombinations)
 {
     std::mt19937 random(99);
@@ -205,7 +205,7 @@ TEST(CPolynomial, ExpandMatchesExpandByCombinations)
             sets.push_back(roots);
         }
     // Zero parts of both signs, coincident roots and wide magnitudes, also in the heads and the
-    // lane root (the first roots) of a longer set.
+    // lane roots (the first roots) of a longer set.
     sets.push_back({{0, 0}, {-0.0, 0}, {0, -0.0}, {-0.0, -0.0}, {0, 1}, {1, 0}, {-0.0, -1}, {0, 0}});
     sets.push_back(Coefficients(12, CComplex(0.7, -0.3)));
     sets.push_back({{1e6, -1e6}, {1e-9, 3}, {-2e5, 0}, {0.5, 7e4}, {3, 3}, {-1, 1e-12}, {4e3, 4e3}});
