@@ -48,7 +48,6 @@
 
 #include "math/CPolynomial.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -107,6 +106,12 @@ constexpr int Extra(int prefix)
     return __builtin_popcount(unsigned(laneRootsHeld.by[prefix]));
 }
 
+// The coefficient of a pair's second lane in its round 0: the lane roots of its Y.
+constexpr int Lower(int pair)
+{
+    return Extra(2 * pair + 1);
+}
+
 // The longest tail: 2^6 suffixes of 16 prefixes, two buffers of 16 kilobytes.
 const int longestTail = 6;
 
@@ -162,9 +167,8 @@ struct CPlan {
     // The rounds of pair p that touch coefficient c, as the last of them; -1 if none.
     static constexpr int LastRound(int p, int c)
     {
-        int lower = Extra(2 * p + 1); // the coefficient of its second lane in round 0
-        int last = c - lower < k ? c - lower : k;
-        return last >= 0 && last >= c - lower - 1 ? last : -1;
+        int last = c - Lower(p) < k ? c - Lower(p) : k;
+        return last >= 0 && last >= c - Lower(p) - 1 ? last : -1;
     }
 
     constexpr CPlan()
@@ -177,7 +181,7 @@ struct CPlan {
                     products[n++] = {suffix, parent[suffix], root[suffix]};
 
         // Pair p's round s adds its products with the suffixes of size s, in their order, to the
-        // sums of c + 1 (first lane) and c (second lane), c = Extra(2p + 1) + s. A sum passes the
+        // sums of c + 1 (first lane) and c (second lane), c = Lower(p) + s. A sum passes the
         // pairs in turn, so a round begins once every earlier pair is done with both its sums. Time
         // counts in additions, two a cycle: an addition's result is there four later, a round's sums
         // eight later (the vector is split and joined). Of the pairs whose next addition may go, the
@@ -196,7 +200,7 @@ struct CPlan {
                 if (round[p] > k || readyAt[p] > time)
                     continue;
                 bool ready = true;
-                int c = Extra(2 * p + 1) + round[p];
+                int c = Lower(p) + round[p];
                 for (int q = 0; q < p && taken[p] == 0; ++q)
                     for (int cc = c; cc <= c + 1; ++cc) {
                         int last = LastRound(q, cc);
@@ -211,8 +215,7 @@ struct CPlan {
             int s = round[best], seen = 0;
             for (int suffix = 0; suffix < suffixes; ++suffix)
                 if (size[suffix] == s && seen++ == taken[best]) {
-                    order[added++] = {best, suffix, Extra(2 * best + 1) + s, taken[best] == 0,
-                                      taken[best] + 1 == count[s]};
+                    order[added++] = {best, suffix, Lower(best) + s, taken[best] == 0, taken[best] + 1 == count[s]};
                     break;
                 }
             --left[best];
@@ -292,8 +295,8 @@ HWY_INLINE void Step(D d, CWork& w)
         constexpr size_t part = size_t(step.index) % perSuffix;
         constexpr auto p = plan.products[size_t(step.index) / perSuffix];
         if constexpr (step.index == 0 || (part == 0 && plan.products[step.index / perSuffix - 1].root != p.root)) {
-            w.re = hn::Load(d, w.factors + 2 * width * p.root);
-            w.im = hn::Load(d, w.factors + 2 * width * p.root + width);
+            w.re = hn::Load(d, w.factors + 2 * width * (laneRoots + p.root));
+            w.im = hn::Load(d, w.factors + 2 * width * (laneRoots + p.root) + width);
         }
         const size_t offset = width * part;
         hn::Store(Times(d, hn::Load(d, w.parents + 2 * prefixes * p.parent + offset), w.re, w.im), d,
@@ -323,18 +326,12 @@ class CBlocks {
 public:
     CBlocks(const std::vector<CComplex>& roots, std::vector<double>& sums)
         : roots(roots), sums(sums), front(int(roots.size()) - k - laneRoots),
-          factors(hwy::AllocateAligned<double>(2 * width * k + 1)),
-          laneFactors(hwy::AllocateAligned<double>(4 * laneRoots)),
+          factors(hwy::AllocateAligned<double>(2 * width * (laneRoots + k))),
           buffers(hwy::AllocateAligned<double>(4 * (size_t(prefixes) << k)))
     {
-        for (int i = 0; i < laneRoots; ++i) {
-            CComplex r = roots[size_t(front + i)];
-            double factor[4] = {-r.re, -r.re, r.im, -r.im};
-            std::copy(factor, factor + 4, laneFactors.get() + 4 * i);
-        }
         const size_t n = width;
-        for (int j = 0; j < k; ++j) {
-            CComplex r = roots[size_t(front + laneRoots + j)];
+        for (int j = 0; j < laneRoots + k; ++j) {
+            CComplex r = roots[size_t(front + j)];
             for (size_t i = 0; i < n; i += 2) {
                 factors[2 * n * size_t(j) + i] = -r.re;
                 factors[2 * n * size_t(j) + i + 1] = -r.re;
@@ -354,9 +351,8 @@ private:
     const std::vector<CComplex>& roots;
     std::vector<double>& sums; // (re, im) of each coefficient
     const int front;           // the number of front roots
-    // Per tail root b, (b.re, b.re) and (-b.im, b.im) in every lane.
+    // Per lane root and tail root b, (b.re, b.re) and (-b.im, b.im) in every lane.
     hwy::AlignedFreeUniquePtr<double[]> factors;
-    hwy::AlignedFreeUniquePtr<double[]> laneFactors;            // the same per lane root, for one lane
     hwy::AlignedFreeUniquePtr<double[]> buffers;                // two, used in turn
     double* next = buffers.get();                               // the current group's products
     double* last = buffers.get() + 2 * (size_t(prefixes) << k); // the last group's
@@ -371,14 +367,13 @@ private:
         // without the last of them times that one. The operations are written out: GCC may turn a
         // loop of CComplex products into fused multiply-adds, which round differently.
         const D2 d2;
+        alignas(16) const double start[2] = {product.re, product.im};
         V2 prefix[prefixes];
-        next[0] = product.re;
-        next[1] = product.im;
-        prefix[0] = hn::LoadU(d2, next);
+        prefix[0] = hn::Load(d2, start);
         for (int held = 1; held < prefixes; ++held) {
             int i = 31 - __builtin_clz(unsigned(held));
-            const double* factor = laneFactors.get() + 4 * i;
-            prefix[held] = Times(d2, prefix[held ^ (1 << i)], hn::Load(d2, factor), hn::Load(d2, factor + 2));
+            const double* factor = factors.get() + 2 * width * size_t(i);
+            prefix[held] = Times(d2, prefix[held ^ (1 << i)], hn::Load(d2, factor), hn::Load(d2, factor + width));
         }
         for (int lane = 0; lane < prefixes; ++lane)
             hn::Store(prefix[laneRootsHeld.by[lane]], d2, next + 2 * lane);
