@@ -10,8 +10,10 @@ PACKAGES := cmake ninja-build make g++ clang libclang-rt-dev llvm \
             dpkg-dev desktop-file-utils lintian file appstream diffoscope-minimal clang-format
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 # The Windows build: mingw-w64's cross compilers, Wine to run what they build, GoogleTest's sources,
-# and SDL2 and Highway built from Debian's source packages (dpkg-source unpacks them).
-WINDOWS_PACKAGES := $(PACKAGES) g++-mingw-w64-x86-64-posix wine wine64 googletest
+# and SDL2 and Highway built from Debian's source packages (dpkg-source unpacks them); ImageMagick
+# and icoutils make the program's icon and read its resources back, xprop reads its window's icon
+# under Wine, and NSIS makes the installer.
+WINDOWS_PACKAGES := $(PACKAGES) g++-mingw-w64-x86-64-posix wine wine64 googletest imagemagick icoutils x11-utils nsis
 # Debian's cross compilers and qemu-user; the arm64 and ppc64el libraries as multiarch packages.
 # s390x gets a root of its own from the main suite (build/s390x-root), for the security suite carries
 # no s390x packages and so no s390x C library that matches the host's.
