@@ -102,7 +102,8 @@ test-cross:
 	cmake --workflow --preset s390x-viewer
 
 # build/windows/zerolume-<version>-windows-x86_64.zip: zerolume.exe, one file linked statically, with
-# a text for Windows users and the licence. SDL2, Highway and GoogleTest are built for Windows once,
+# a text for Windows users and the licence; beside it zerolume-<version>-windows-x86_64-setup.exe, the
+# installer of the same files. SDL2, Highway and GoogleTest are built for Windows once,
 # into build/windows/deps, and reused after that.
 windows:
 	$(call require,$(WINDOWS_PACKAGES))
@@ -112,10 +113,12 @@ windows:
 # The Windows build's unit suites under Wine, then the Linux end-to-end tests driving its viewer
 # under Wine, each run with a Wine server of its own in the prefix build/windows/wine. The viewers
 # run one at a time: they share Wine's one desktop, whose one foreground window they would take
-# from each other, and a click that brings a window to the front is not a click for SDL.
+# from each other, and a click that brings a window to the front is not a click for SDL. Then the
+# installer's tests, side by side, for each makes a prefix of its own.
 test-windows: windows
 	tests/kit/under-wine.sh build/windows/wine cmake --workflow --preset windows-tests
 	tests/kit/under-wine.sh build/windows/wine cmake --workflow --preset windows-viewer
+	cmake --workflow --preset windows-installer
 
 # build/web: the page index.html with zerolume.js and zerolume.wasm, a folder that any web server can
 # serve, and build/web/zerolume-<version>-web.zip of it with the README and the licence. The libraries
