@@ -19,7 +19,7 @@ if [ -z "${ZEROLUME_IN_PREFIX:-}" ]; then
     ZEROLUME_IN_PREFIX=1 "$here/../../tests/kit/under-wine.sh" "$prefix" sh "$0" "$@"
     exit
 fi
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 setup=$build/zerolume-$version-windows-x86_64-setup.exe

@@ -17,7 +17,7 @@ stop() {
     rm -rf "$work"
 }
 trap stop EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
 
 # A picture as _NET_WM_ICON holds it: width, height, then each pixel as 0xAARRGGBB, in decimal.
 argb() {
