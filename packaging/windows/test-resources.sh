@@ -2,7 +2,10 @@
 # zerolume.exe's resources read back with icoutils, as Explorer and Properties read them: the icon in
 # its five sizes, 48 and 256 being the pictures of packaging/icons themselves, the version strings
 # and the manifest. Then the viewer under Wine in an Xvfb of its own: its window's _NET_WM_ICON, which
-# Wine fills from the icon the window was given, holds one of the project's pictures, pixel for pixel.
+# Wine fills from the icon the window was given, holds one of the project's pictures: the program's
+# own icon pixel for pixel, or, where the window was given a picture that Windows scaled to its icon
+# size (as SDL_SetWindowIcon's is), within a mean difference of 32 of 255 per channel of the picture
+# scaled by ImageMagick. Wine's default icon is about 110 from them.
 # Argument: the Windows build directory.
 set -eu
 build=$1
@@ -59,9 +62,6 @@ for part in 'name="org.zerolume.Zerolume"' "version=\"$version.0\"" 'level="asIn
     esac
 done
 
-for picture in "$work"/icon/*.png "$source"/packaging/icons/*.png; do
-    argb "$picture"
-done > "$work/pictures"
 mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3> "$work/display" < /dev/null > /dev/null 2>&1 &
 xvfb=$!
@@ -82,6 +82,30 @@ xprop -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^_NET_WM_I
          left == -1 { left = width * $1; line = line ", " $1; next }
          { line = line ", " $1; left-- }
          END { print line }' > "$work/window"
-grep -qxF -f "$work/pictures" "$work/window" ||
-    fail "the window's icons ($(cut -d, -f1,2 "$work/window" | tr '\n' ' ')) are none of the project's pictures"
-echo "$exe: its resources and its window's icon checked"
+for picture in "$work"/icon/*.png "$source"/packaging/icons/*.png; do
+    argb "$picture"
+done > "$work/pictures"
+for size in $(cut -d, -f1 "$work/window" | sort -u); do
+    /usr/bin/convert "$source/packaging/icons/zerolume-256.png" -resize "${size}x${size}" "$work/scaled.png"
+    argb "$work/scaled.png" >> "$work/pictures"
+done
+# The smallest mean difference per channel between an image of the window's and a picture of its size.
+nearest=$(awk -F', ' 'FNR == NR { picture[NR] = $0; next }
+    {
+        for (p in picture) {
+            n = split(picture[p], q, ", ")
+            if (q[1] != $1 || q[2] != $2) continue
+            sum = 0
+            for (i = 3; i <= n; i++)
+                for (shift = 1; shift <= 16777216; shift *= 256) {
+                    d = int($i / shift) % 256 - int(q[i] / shift) % 256
+                    sum += d < 0 ? -d : d
+                }
+            mean = sum / (4 * (n - 2))
+            if (best == "" || mean < best) best = mean
+        }
+    }
+    END { print best == "" ? 255 : best }' "$work/pictures" "$work/window")
+awk -v nearest="$nearest" 'BEGIN { exit !(nearest <= 32) }' ||
+    fail "the window's icons ($(cut -d, -f1,2 "$work/window" | tr '\n' ' ')) are none of the project's pictures (nearest: $nearest)"
+echo "$exe: its resources and its window's icon checked (difference $nearest)"
