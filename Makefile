@@ -103,8 +103,8 @@ test-cross:
 
 # build/windows/zerolume-<version>-windows-x86_64.zip: zerolume.exe, one file linked statically, with
 # a text for Windows users and the licence; beside it zerolume-<version>-windows-x86_64-setup.exe, the
-# installer of the same files. SDL2, Highway and GoogleTest are built for Windows once,
-# into build/windows/deps, and reused after that.
+# installer of the same files. SDL2, Highway and GoogleTest are built for Windows once, into
+# build/windows/deps, and reused after that.
 windows:
 	$(call require,$(WINDOWS_PACKAGES))
 	sh cmake/windows-deps.sh build/windows/deps cmake/toolchains/windows.cmake
