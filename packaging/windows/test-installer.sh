@@ -3,7 +3,8 @@
 #   install    an older version, then this one, silently: the files (the zip's, and the uninstaller),
 #              the Start-menu shortcut to the installed program, and one Uninstall entry, this version's
 #   viewer     the installed program passes the end-to-end picture test (the viewer tests' program)
-#   uninstall  a silent uninstall leaves no file, shortcut or key behind
+#   uninstall  a silent uninstall leaves no file, shortcut or key behind, but for the uninstaller's
+#              temporary copy of itself, which goes at the next restart
 #   refusals   an unknown argument, or a folder that cannot be written: a message, status 2, nothing
 #              installed
 # Arguments: the case, and for viewer the native viewer tests' program; ZEROLUME_WINDOWS_BUILD names
@@ -82,6 +83,16 @@ uninstall)
         sleep 0.2
     done
     nothing_left
+    # What remains is that copy, which Windows is to delete at the next restart.
+    pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations |
+              tr -d '\r')
+    for copy in "$(unix "$(windows TEMP)")"/~nsu*.tmp/*; do
+        [ -e "$copy" ] || continue
+        case $pending in
+        *"$(basename "$(dirname "$copy")")\\$(basename "$copy")"*) ;;
+        *) fail "$copy stays after a restart" ;;
+        esac
+    done
     ;;
 refusals)
     while read -r argument message; do
