@@ -10,8 +10,10 @@ PACKAGES := cmake ninja-build make g++ clang libclang-rt-dev llvm \
             dpkg-dev desktop-file-utils lintian file appstream diffoscope-minimal clang-format
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 # The Windows build: mingw-w64's cross compilers, Wine to run what they build, GoogleTest's sources,
-# and SDL2 and Highway built from Debian's source packages (dpkg-source unpacks them).
-WINDOWS_PACKAGES := $(PACKAGES) g++-mingw-w64-x86-64-posix wine wine64 googletest
+# and SDL2 and Highway built from Debian's source packages (dpkg-source unpacks them); ImageMagick
+# and icoutils make the program's icon and read its resources back, xprop reads its window's icon
+# under Wine, and NSIS makes the installer.
+WINDOWS_PACKAGES := $(PACKAGES) g++-mingw-w64-x86-64-posix wine wine64 googletest imagemagick icoutils x11-utils nsis
 # Debian's cross compilers and qemu-user; the arm64 and ppc64el libraries as multiarch packages.
 # s390x gets a root of its own from the main suite (build/s390x-root), for the security suite carries
 # no s390x packages and so no s390x C library that matches the host's.
@@ -100,8 +102,9 @@ test-cross:
 	cmake --workflow --preset s390x-viewer
 
 # build/windows/zerolume-<version>-windows-x86_64.zip: zerolume.exe, one file linked statically, with
-# a text for Windows users and the licence. SDL2, Highway and GoogleTest are built for Windows once,
-# into build/windows/deps, and reused after that.
+# a text for Windows users and the licence; beside it zerolume-<version>-windows-x86_64-setup.exe, the
+# installer of the same files. SDL2, Highway and GoogleTest are built for Windows once, into
+# build/windows/deps, and reused after that.
 windows:
 	$(call require,$(WINDOWS_PACKAGES))
 	sh cmake/windows-deps.sh build/windows/deps cmake/toolchains/windows.cmake
@@ -110,10 +113,12 @@ windows:
 # The Windows build's unit suites under Wine, then the Linux end-to-end tests driving its viewer
 # under Wine, each run with a Wine server of its own in the prefix build/windows/wine. The viewers
 # run one at a time: they share Wine's one desktop, whose one foreground window they would take
-# from each other, and a click that brings a window to the front is not a click for SDL.
+# from each other, and a click that brings a window to the front is not a click for SDL. Then the
+# installer's tests, side by side, for each makes a prefix of its own.
 test-windows: windows
 	tests/kit/under-wine.sh build/windows/wine cmake --workflow --preset windows-tests
 	tests/kit/under-wine.sh build/windows/wine cmake --workflow --preset windows-viewer
+	cmake --workflow --preset windows-installer
 
 # build/web: the page index.html with zerolume.js and zerolume.wasm, a folder that any web server can
 # serve, and build/web/zerolume-<version>-web.zip of it with the README and the licence. The libraries

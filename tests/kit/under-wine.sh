@@ -13,8 +13,9 @@
 set -eu
 WINEPREFIX=$(realpath -m "$1")
 shift
-# No prompt for the .NET and HTML components, and none of Wine's diagnostics in the output.
-WINEDLLOVERRIDES="mscoree,mshtml="
+# No prompt for the .NET and HTML components, no entry in the Linux desktop's menus for a Start-menu
+# shortcut that an installer makes, and none of Wine's diagnostics in the output.
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 WINEDEBUG=-all
 export WINEPREFIX WINEDLLOVERRIDES WINEDEBUG
 
