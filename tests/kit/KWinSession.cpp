@@ -31,7 +31,7 @@ const int closeFromRight = 18;
 
 // Lists the windows titled Zerolume, each on a line of its own after the run's number, and a last
 // line that says that the list is whole. KWin 6 names the list windowList, KWin 5 clientList;
-// geometry is in fractions of a pixel in KWin 6.
+// geometry is in fractions of a pixel in KWin 6. The desktop file name, which may be empty, comes last.
 const char* const windowScript = R"(
 const list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 const r = Math.round;
@@ -41,7 +41,7 @@ for (const w of list) {
     const f = w.frameGeometry, b = w.bufferGeometry;
     print("zerolume", run, "window", w.caption, w.resourceClass, r(f.x), r(f.y), r(f.width), r(f.height),
           r(b.x), r(b.y), r(b.width), r(b.height), r(w.minSize.width), r(w.minSize.height),
-          r(w.maxSize.width), r(w.maxSize.height), w.resizeable);
+          r(w.maxSize.width), r(w.maxSize.height), w.resizeable, w.desktopFileName);
 }
 print("zerolume", run, "end");
 )";
@@ -179,6 +179,7 @@ bool KWinSession::Locate(uint32_t)
             d.maxHeight >> resizeable;
         if (!words)
             return false;
+        words >> d.desktopFileName;
         d.resizeable = resizeable == "true";
         described = d;
         window = d.buffer;

@@ -22,6 +22,8 @@ public:
 
     std::vector<std::string> Environment() const override;
     bool Wayland() const override { return true; }
+    // The desktop file name that KWin gives the window, the name it looks its entry up by.
+    std::optional<std::string> DesktopId() override { return described.desktopFileName; }
     std::vector<uint32_t> Capture() override;
     void Move(int x, int y) override;
     void Button(unsigned button, bool down) override;
@@ -31,7 +33,7 @@ public:
 
     // The window as KWin's scripting describes it, from the last Locate.
     struct Description {
-        std::string caption, resourceClass;
+        std::string caption, resourceClass, desktopFileName;
         Area frame, buffer; // with its decoration, and the picture alone
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
         bool resizeable = true;

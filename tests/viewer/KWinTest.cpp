@@ -8,7 +8,7 @@
 
 namespace {
 
-// The window as KWin has it: titled, of the viewer's class, of one size that the user cannot change,
+// The window as KWin has it: titled, of the desktop entry's class, of one size that the user cannot change,
 // under a title bar that KWin draws on the viewer's request (server-side decoration, from Breeze).
 TEST_F(Viewer, KWinDecoratesAWindowOfOneSize)
 {
@@ -17,7 +17,7 @@ TEST_F(Viewer, KWinDecoratesAWindowOfOneSize)
     Start();
     const KWinSession::Description d = kwin->Described();
     EXPECT_EQ(d.caption, "Zerolume");
-    EXPECT_EQ(d.resourceClass, "zerolume");
+    EXPECT_EQ(d.resourceClass, "org.zerolume.Zerolume");
     EXPECT_EQ(d.buffer.width, pictureWidth);
     EXPECT_EQ(d.buffer.height, pictureHeight);
     EXPECT_EQ(d.minWidth, pictureWidth);
