@@ -12,7 +12,8 @@ struct _XDisplay;
 // Wayland, with the title bar that KWin draws for it (Breeze); the window is found through KWin's
 // scripting and closed through the title bar's close button. Pointer, screenshots and scripts go
 // through one helper (KWinHelper.cpp), which a desktop entry in KWin's data folder grants the
-// fake-input protocol and the ScreenShot2 API.
+// fake-input protocol and the ScreenShot2 API. The viewer's desktop entry and icons are installed
+// there too.
 class KWinSession : public DisplaySession {
 public:
     using DisplaySession::Area;
@@ -33,7 +34,7 @@ public:
 
     // The window as KWin's scripting describes it, from the last Locate.
     struct Description {
-        std::string caption, resourceClass, desktopFileName;
+        std::string caption, resourceClass, desktopFileName, icon;
         Area frame, buffer; // with its decoration, and the picture alone
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
         bool resizeable = true;

@@ -4,12 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <string>
 
 namespace {
 
-// The window as KWin has it: titled, of the desktop entry's class, of one size that the user cannot change,
-// under a title bar that KWin draws on the viewer's request (server-side decoration, from Breeze).
+// KWin finds the window's entry among the installed ones by the window's desktop file name and shows
+// the entry's icon for it; for a name that it finds no entry of, it shows Wayland's generic one.
+TEST_F(Viewer, KWinShowsTheInstalledEntrysIcon)
+{
+    auto* kwin = dynamic_cast<KWinSession*>(session.get());
+    ASSERT_NE(kwin, nullptr) << "for ZEROLUME_SESSION=kwin";
+    Start();
+    const std::string shown = kwin->Described().icon;
+    EXPECT_EQ(Close(), 0);
+    std::ifstream entry(ZEROLUME_DESKTOP_ENTRY);
+    std::string line;
+    while (std::getline(entry, line) && line.rfind("Icon=", 0) != 0) {}
+    ASSERT_EQ(line.rfind("Icon=", 0), 0u) << "no Icon in " << ZEROLUME_DESKTOP_ENTRY;
+    EXPECT_EQ(shown, line.substr(5));
+}
+
+// The window as KWin has it: titled, of the desktop entry's class, of one size that the user cannot
+// change, under a title bar that KWin draws on the viewer's request (server-side decoration, from
+// Breeze).
 TEST_F(Viewer, KWinDecoratesAWindowOfOneSize)
 {
     auto* kwin = dynamic_cast<KWinSession*>(session.get());

@@ -64,8 +64,9 @@ TEST_F(Viewer, X11WindowCarriesTheInstalledIcon)
     EXPECT_EQ(names.second, id);
 
     int width = 0, height = 0;
-    const std::vector<uint32_t> expected = ReadPng(ZEROLUME_ICON, width, height);
-    ASSERT_FALSE(expected.empty()) << "libpng could not read " << ZEROLUME_ICON;
+    const std::string installed = ZEROLUME_ICONS "/zerolume-128.png";
+    const std::vector<uint32_t> expected = ReadPng(installed.c_str(), width, height);
+    ASSERT_FALSE(expected.empty()) << "libpng could not read " << installed;
     ASSERT_GE(icon.size(), 2u) << "no _NET_WM_ICON";
     EXPECT_EQ(icon[0], uint32_t(width));
     EXPECT_EQ(icon[1], uint32_t(height));
@@ -73,7 +74,7 @@ TEST_F(Viewer, X11WindowCarriesTheInstalledIcon)
     size_t differ = 0;
     for (size_t i = 0; i < expected.size(); ++i)
         differ += icon[2 + i] != expected[i];
-    EXPECT_EQ(differ, 0u) << "pixels differ from " << ZEROLUME_ICON;
+    EXPECT_EQ(differ, 0u) << "pixels differ from " << installed;
 }
 
 TEST_F(Viewer, SigtermEndsWithStatusZero)
