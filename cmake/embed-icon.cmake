@@ -16,6 +16,7 @@ endif()
 file(READ ${OUT}.pam hex OFFSET ${start} HEX)
 file(REMOVE ${OUT}.pam)
 string(REGEX REPLACE "(..)" "0x\\1," bytes "${hex}")
-string(REGEX REPLACE "((0x..,){16})" "\\1\n" bytes "${bytes}")
+string(REPEAT "0x..," 16 line)
+string(REGEX REPLACE "(${line})" "\\1\n" bytes "${bytes}")
 file(WRITE ${OUT} "// Made by cmake/embed-icon.cmake from the project's icon.\n#include \"display/Icon.h\"\n\n"
                   "const unsigned char iconPixels[] = {\n${bytes}};\n")
