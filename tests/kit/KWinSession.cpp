@@ -32,9 +32,9 @@ const int closeFromRight = 18;
 
 // Lists the windows titled Zerolume, each on a line of its own after the run's number, and a last
 // line that says that the list is whole. KWin 6 names the list windowList, KWin 5 clientList;
-// geometry is in fractions of a pixel in KWin 6. Last, quoted, as either may be empty: the desktop
-// file name and the theme name of the icon that KWin shows for the window (Qt's debug form of a QIcon
-// is the only one that scripts see).
+// geometry is in fractions of a pixel in KWin 6. Then the desktop file name, quoted (it may be
+// empty), whether KWin has an icon for the window and, quoted, the icon's theme name, which Qt 6's
+// icons do not show: a script sees a QIcon only in Qt's debug form.
 const char* const windowScript = R"js(
 const list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 const r = Math.round;
@@ -42,11 +42,11 @@ for (const w of list) {
     if (w.caption !== "Zerolume")
         continue;
     const f = w.frameGeometry, b = w.bufferGeometry;
-    const icon = /QIcon\("([^"]*)"/.exec(String(w.icon));
+    const icon = String(w.icon), named = /QIcon\("([^"]*)"/.exec(icon);
     print("zerolume", run, "window", w.caption, w.resourceClass, r(f.x), r(f.y), r(f.width), r(f.height),
           r(b.x), r(b.y), r(b.width), r(b.height), r(w.minSize.width), r(w.minSize.height),
           r(w.maxSize.width), r(w.maxSize.height), w.resizeable,
-          JSON.stringify(w.desktopFileName), JSON.stringify(icon ? icon[1] : ""));
+          JSON.stringify(w.desktopFileName), /QIcon\((?!null)/.test(icon), JSON.stringify(named ? named[1] : ""));
 }
 print("zerolume", run, "end");
 )js";
@@ -193,8 +193,10 @@ bool KWinSession::Locate(uint32_t)
             d.maxHeight >> resizeable;
         if (!words)
             return false;
-        words >> std::quoted(d.desktopFileName) >> std::quoted(d.icon);
+        std::string hasIcon;
+        words >> std::quoted(d.desktopFileName) >> hasIcon >> std::quoted(d.icon);
         d.resizeable = resizeable == "true";
+        d.hasIcon = hasIcon == "true";
         described = d;
         window = d.buffer;
         return true;

@@ -38,6 +38,7 @@ public:
         Area frame, buffer; // with its decoration, and the picture alone
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
         bool resizeable = true;
+        bool hasIcon = false; // KWin shows an icon for the window, named `icon` where Qt names it
     };
     Description Described() const { return described; }
     // Screen pixels as 0x00RRGGBB, row after row; empty if KWin gave none.

@@ -11,19 +11,24 @@
 namespace {
 
 // KWin finds the window's entry among the installed ones by the window's desktop file name and shows
-// the entry's icon for it; for a name that it finds no entry of, it shows Wayland's generic one.
+// the entry's icon for it; for a name that it finds no entry of, it shows Wayland's generic one, which
+// no icon theme of the session holds.
 TEST_F(Viewer, KWinShowsTheInstalledEntrysIcon)
 {
     auto* kwin = dynamic_cast<KWinSession*>(session.get());
     ASSERT_NE(kwin, nullptr) << "for ZEROLUME_SESSION=kwin";
     Start();
-    const std::string shown = kwin->Described().icon;
+    const KWinSession::Description d = kwin->Described();
     EXPECT_EQ(Close(), 0);
+    EXPECT_TRUE(d.hasIcon) << "KWin found no icon for the window";
     std::ifstream entry(ZEROLUME_DESKTOP_ENTRY);
     std::string line;
     while (std::getline(entry, line) && line.rfind("Icon=", 0) != 0) {}
     ASSERT_EQ(line.rfind("Icon=", 0), 0u) << "no Icon in " << ZEROLUME_DESKTOP_ENTRY;
-    EXPECT_EQ(shown, line.substr(5));
+    // KWin 6's icons, on Qt 6, show no name.
+    if (!d.icon.empty()) {
+        EXPECT_EQ(d.icon, line.substr(5));
+    }
 }
 
 // The window as KWin has it: titled, of the desktop entry's class, of one size that the user cannot
