@@ -4,9 +4,10 @@
 # Building configures the tests too, so the viewer and its tests need the same packages. Names carry
 # no release's version numbers: clang's run-time libraries and symbolizer (which the sanitizers run
 # to name the functions in their stacks) come through Debian's packages that follow its clang.
+# netpbm decodes the window's icon for the build, libpng the installed one for its test.
 PACKAGES := cmake ninja-build make g++ clang libclang-rt-dev llvm \
-            libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 \
-            libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev \
+            libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 netpbm \
+            libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev libpng-dev \
             dpkg-dev desktop-file-utils lintian file appstream diffoscope-minimal clang-format
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 # The Windows build: mingw-w64's cross compilers, Wine to run what they build, GoogleTest's sources,

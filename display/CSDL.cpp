@@ -45,6 +45,11 @@ void CSDL::SetHint(const char* name, const char* value)
     SDL_SetHint(name, value);
 }
 
+void CSDL::SetEnvironment(const char* name, const char* value)
+{
+    SDL_setenv(name, value, 0);
+}
+
 SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags)
 {
     SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
@@ -66,6 +71,21 @@ void CSDL::SetWindowMaximumSize(SDL_Window* window, int w, int h)
 void CSDL::DestroyWindow(SDL_Window* window)
 {
     SDL_DestroyWindow(window);
+}
+
+SDL_Surface* CSDL::CreateRGBSurfaceWithFormatFrom(void* pixels, int w, int h, int depth, int pitch, Uint32 format)
+{
+    return SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, depth, pitch, format);
+}
+
+void CSDL::SetWindowIcon(SDL_Window* window, SDL_Surface* icon)
+{
+    SDL_SetWindowIcon(window, icon);
+}
+
+void CSDL::FreeSurface(SDL_Surface* surface)
+{
+    SDL_FreeSurface(surface);
 }
 
 #ifdef __EMSCRIPTEN__

@@ -8,10 +8,15 @@ class CSDL {
 public:
     void Init(Uint32 flags);
     void SetHint(const char* name, const char* value);
+    // Sets an environment variable that SDL reads, unless the user has set it.
+    void SetEnvironment(const char* name, const char* value);
     SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
     void SetWindowMinimumSize(SDL_Window* window, int w, int h);
     void SetWindowMaximumSize(SDL_Window* window, int w, int h);
     void DestroyWindow(SDL_Window* window);
+    SDL_Surface* CreateRGBSurfaceWithFormatFrom(void* pixels, int w, int h, int depth, int pitch, Uint32 format);
+    void SetWindowIcon(SDL_Window* window, SDL_Surface* icon);
+    void FreeSurface(SDL_Surface* surface);
 #ifdef __EMSCRIPTEN__
     // For a window made anew after the browser gives back a lost WebGL context (CScreen::Present).
     const char* GetWindowTitle(SDL_Window* window);

@@ -1,5 +1,7 @@
 #include "display/CScreen.h"
 
+#include "display/Icon.h"
+
 #include <algorithm>
 
 #ifdef __EMSCRIPTEN__
@@ -28,6 +30,14 @@ CScreen screen;
 
 void CScreen::Init(const char* title, int32_t w, int32_t h)
 {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+    // Desktops match a window to its launcher by its X11 class and Wayland app id, which SDL 2 takes
+    // from the executable's name unless this variable names them (read as its video starts); SDL 3,
+    // also under sdl2-compat, reads the hint. Both the desktop entry's id; the user's own still win.
+    const char* desktopId = "org.zerolume.Zerolume";
+    sdl.SetEnvironment("SDL_VIDEO_X11_WMCLASS", desktopId);
+    sdl.SetHint("SDL_APP_ID", desktopId);
+#endif
     sdl.Init(SDL_INIT_VIDEO);
     width = w;
     height = h;
@@ -42,6 +52,14 @@ void CScreen::CreateWindow(const char* title)
     // Limits of exactly its size keep it as it is everywhere.
     sdl.SetWindowMinimumSize(window, width, height);
     sdl.SetWindowMaximumSize(window, width, height);
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    // Windows takes the program's own icon, drawn at each size it shows; the browser, the page's.
+    // SDL keeps a copy of the pixels. Without a surface (no memory) the window only lacks its icon.
+    SDL_Surface* icon = sdl.CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(iconPixels), iconSize, iconSize,
+                                                           32, iconSize * 4, SDL_PIXELFORMAT_RGBA32);
+    sdl.SetWindowIcon(window, icon);
+    sdl.FreeSurface(icon);
+#endif
 #if SDL_BYTEORDER == SDL_BIG_ENDIAN
     // On X11 SDL's GL renderers, and its software one while it shows frames through a GL texture,
     // end in Mesa's software path, which sends a big-endian client's pixels to the X server unmarked:

@@ -2,10 +2,8 @@
 # zerolume.exe's resources read back with icoutils, as Explorer and Properties read them: the icon in
 # its five sizes, 48 and 256 being the pictures of packaging/icons themselves, the version strings
 # and the manifest. Then the viewer under Wine in an Xvfb of its own: its window's _NET_WM_ICON, which
-# Wine fills from the icon the window was given, holds one of the project's pictures: the program's
-# own icon pixel for pixel, or, where the window was given a picture that Windows scaled to its icon
-# size (as SDL_SetWindowIcon's is), within a mean difference of 32 of 255 per channel of the picture
-# scaled by ImageMagick. Wine's default icon is about 110 from them.
+# Wine fills from the icon the window was given, holds the program's own icon pixel for pixel. Wine's
+# default icon is about 110 of 255 per channel from it.
 # Argument: the Windows build directory.
 set -eu
 build=$1
@@ -82,13 +80,9 @@ xprop -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^_NET_WM_I
          left == -1 { left = width * $1; line = line ", " $1; next }
          { line = line ", " $1; left-- }
          END { print line }' > "$work/window"
-for picture in "$work"/icon/*.png "$source"/packaging/icons/*.png; do
+for picture in "$work"/icon/*.png; do
     argb "$picture"
 done > "$work/pictures"
-for size in $(cut -d, -f1 "$work/window" | sort -u); do
-    /usr/bin/convert "$source/packaging/icons/zerolume-256.png" -resize "${size}x${size}" "$work/scaled.png"
-    argb "$work/scaled.png" >> "$work/pictures"
-done
 # The smallest mean difference per channel between an image of the window's and a picture of its size.
 nearest=$(awk -F', ' 'FNR == NR { picture[NR] = $0; next }
     {
@@ -106,6 +100,6 @@ nearest=$(awk -F', ' 'FNR == NR { picture[NR] = $0; next }
         }
     }
     END { print best == "" ? 255 : best }' "$work/pictures" "$work/window")
-awk -v nearest="$nearest" 'BEGIN { exit !(nearest <= 32) }' ||
+[ "$nearest" = 0 ] ||
     fail "the window's icons ($(cut -d, -f1,2 "$work/window" | tr '\n' ' ')) are none of the project's pictures (nearest: $nearest)"
 echo "$exe: its resources and its window's icon checked (difference $nearest)"

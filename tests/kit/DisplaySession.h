@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
     bool FindWindowShowing(uint32_t rgb, int timeoutMs);
     // The window's size, as shown.
     void Size(int& width, int& height) const;
+    // The name by which the desktop matches the window to a desktop entry, as the session has it once
+    // the window is found: its X11 class, its Wayland app id, empty if it has none; nothing where the
+    // session tells no client.
+    virtual std::optional<std::string> DesktopId() { return std::nullopt; }
 
     // The window's pixels as 0x00RRGGBB, row after row; empty if the window is gone.
     virtual std::vector<uint32_t> Capture() = 0;

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -31,20 +32,24 @@ const int closeFromRight = 18;
 
 // Lists the windows titled Zerolume, each on a line of its own after the run's number, and a last
 // line that says that the list is whole. KWin 6 names the list windowList, KWin 5 clientList;
-// geometry is in fractions of a pixel in KWin 6.
-const char* const windowScript = R"(
+// geometry is in fractions of a pixel in KWin 6. Then the desktop file name, quoted (it may be
+// empty), whether KWin has an icon for the window and, quoted, the icon's theme name, which Qt 6's
+// icons do not show: a script sees a QIcon only in Qt's debug form.
+const char* const windowScript = R"js(
 const list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 const r = Math.round;
 for (const w of list) {
     if (w.caption !== "Zerolume")
         continue;
     const f = w.frameGeometry, b = w.bufferGeometry;
+    const icon = String(w.icon), named = /QIcon\("([^"]*)"/.exec(icon);
     print("zerolume", run, "window", w.caption, w.resourceClass, r(f.x), r(f.y), r(f.width), r(f.height),
           r(b.x), r(b.y), r(b.width), r(b.height), r(w.minSize.width), r(w.minSize.height),
-          r(w.maxSize.width), r(w.maxSize.height), w.resizeable);
+          r(w.maxSize.width), r(w.maxSize.height), w.resizeable,
+          JSON.stringify(w.desktopFileName), /QIcon\((?!null)/.test(icon), JSON.stringify(named ? named[1] : ""));
 }
 print("zerolume", run, "end");
-)";
+)js";
 
 } // namespace
 
@@ -62,6 +67,15 @@ KWinSession::KWinSession() : runtime("zerolume-kwin-")
     // brings and a bare KWin lacks: this one takes every entry.
     std::ofstream(runtime.path + "/config/menus/applications.menu")
         << "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n";
+    // The desktop entry and the icons where the package puts them, under the data folder.
+    fs::copy_file(ZEROLUME_DESKTOP_ENTRY,
+                  runtime.path + "/data/applications/" + fs::path(ZEROLUME_DESKTOP_ENTRY).filename().string());
+    for (const auto& entry : fs::directory_iterator(ZEROLUME_ICONS)) {
+        const std::string name = entry.path().stem().string(), size = name.substr(name.rfind('-') + 1);
+        const std::string folder = runtime.path + "/data/icons/hicolor/" + size + "x" + size + "/apps";
+        fs::create_directories(folder);
+        fs::copy_file(entry.path(), folder + "/zerolume.png");
+    }
     std::ofstream(runtime.path + "/data/applications/zerolume-kwin-helper.desktop")
         << "[Desktop Entry]\nType=Application\nName=zerolume tests\nNoDisplay=true\n"
         << "Exec=" << helperProgram << "\n"
@@ -179,7 +193,10 @@ bool KWinSession::Locate(uint32_t)
             d.maxHeight >> resizeable;
         if (!words)
             return false;
+        std::string hasIcon;
+        words >> std::quoted(d.desktopFileName) >> hasIcon >> std::quoted(d.icon);
         d.resizeable = resizeable == "true";
+        d.hasIcon = hasIcon == "true";
         described = d;
         window = d.buffer;
         return true;

@@ -12,7 +12,8 @@ struct _XDisplay;
 // Wayland, with the title bar that KWin draws for it (Breeze); the window is found through KWin's
 // scripting and closed through the title bar's close button. Pointer, screenshots and scripts go
 // through one helper (KWinHelper.cpp), which a desktop entry in KWin's data folder grants the
-// fake-input protocol and the ScreenShot2 API.
+// fake-input protocol and the ScreenShot2 API. The viewer's desktop entry and icons are installed
+// there too.
 class KWinSession : public DisplaySession {
 public:
     using DisplaySession::Area;
@@ -22,6 +23,8 @@ public:
 
     std::vector<std::string> Environment() const override;
     bool Wayland() const override { return true; }
+    // The desktop file name that KWin gives the window, the name it looks its entry up by.
+    std::optional<std::string> DesktopId() override { return described.desktopFileName; }
     std::vector<uint32_t> Capture() override;
     void Move(int x, int y) override;
     void Button(unsigned button, bool down) override;
@@ -31,10 +34,11 @@ public:
 
     // The window as KWin's scripting describes it, from the last Locate.
     struct Description {
-        std::string caption, resourceClass;
+        std::string caption, resourceClass, desktopFileName, icon;
         Area frame, buffer; // with its decoration, and the picture alone
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
         bool resizeable = true;
+        bool hasIcon = false; // KWin shows an icon for the window, named `icon` where Qt names it
     };
     Description Described() const { return described; }
     // Screen pixels as 0x00RRGGBB, row after row; empty if KWin gave none.

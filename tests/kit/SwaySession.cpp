@@ -82,7 +82,11 @@ std::vector<std::string> SwaySession::Environment() const
 bool SwaySession::Locate(uint32_t)
 {
     std::istringstream place(Output({"/usr/bin/python3", ZEROLUME_KIT "/sway-window.py", ipc, "Zerolume"}, {}, 10000));
-    return bool(place >> view >> window.x >> window.y >> window.width >> window.height);
+    if (!(place >> view >> window.x >> window.y >> window.width >> window.height))
+        return false;
+    appId.clear();
+    place >> appId;
+    return true;
 }
 
 // grim draws the cursor in, so the pointer waits outside the window, at the output's far corner.

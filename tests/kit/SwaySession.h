@@ -13,6 +13,7 @@ public:
 
     std::vector<std::string> Environment() const override;
     bool Wayland() const override { return true; }
+    std::optional<std::string> DesktopId() override { return appId; }
     std::vector<uint32_t> Capture() override;
     void Move(int x, int y) override;
     void Button(unsigned button, bool down) override;
@@ -31,6 +32,7 @@ private:
     ProcessGroup helpers;
     ProcessGroup::Helper sway, pointer;
     std::string display, ipc;
-    std::string view; // sway's id for the window
+    std::string view;  // sway's id for the window
+    std::string appId; // and its app id
     int pointerX = 0, pointerY = 0;
 };

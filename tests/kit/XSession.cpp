@@ -4,6 +4,7 @@
 #include "tests/kit/Viewer.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -140,6 +141,38 @@ std::vector<uint32_t> XPixels(Display* display, Window window, int x, int y, int
             out[size_t(column) + size_t(row) * size_t(width)] = uint32_t(XGetPixel(image, column, row)) & 0xFFFFFF;
     XDestroyImage(image);
     return out;
+}
+
+std::pair<std::string, std::string> XSession::WmClass()
+{
+    XClassHint hint{};
+    if (!display || !found || !XGetClassHint(display, found, &hint))
+        return {};
+    std::pair<std::string, std::string> names{hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return names;
+}
+
+// Xlib hands a property of 32-bit items over as longs.
+std::vector<uint32_t> XSession::WmIcon()
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (!display || !found ||
+        XGetWindowProperty(display, found, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 24, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) != Success)
+        return {};
+    std::vector<uint32_t> items;
+    if (type == XA_CARDINAL && format == 32) {
+        const unsigned long* longs = reinterpret_cast<const unsigned long*>(data);
+        items.assign(longs, longs + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
 }
 
 std::vector<uint32_t> XSession::Capture()

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 
 // Xlib's own names, without its macros, which clash with GoogleTest's.
 struct _XDisplay;
@@ -27,6 +28,12 @@ public:
 
     std::vector<std::string> Environment() const override { return {"DISPLAY=" + name}; }
     bool Wayland() const override { return false; }
+    std::optional<std::string> DesktopId() override { return WmClass().second; }
+    // The window's WM_CLASS: its instance and class names.
+    std::pair<std::string, std::string> WmClass();
+    // The window's _NET_WM_ICON as it holds it: width, height, then 0xAARRGGBB pixels row after row
+    // (each image in turn, if there are several); empty if it has none.
+    std::vector<uint32_t> WmIcon();
     std::vector<uint32_t> Capture() override;
     void Move(int x, int y) override;
     void Button(unsigned button, bool down) override;

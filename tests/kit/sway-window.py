@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Prints where the window titled TITLE is in sway's layout, as "id x y width height" (its content,
-without borders), or nothing while there is none. Usage: sway-window.py SWAYSOCK TITLE"""
+without borders), then its app id if it has one, or nothing while there is none.
+Usage: sway-window.py SWAYSOCK TITLE"""
 import json
 import subprocess
 import sys
@@ -18,5 +19,6 @@ tree = json.loads(subprocess.run(["swaymsg", "-s", socket, "-t", "get_tree"], ca
 for view in views(tree):
     if view.get("name") == title and view.get("pid"):
         outer, inner = view["rect"], view["window_rect"]
-        print(view["id"], outer["x"] + inner["x"], outer["y"] + inner["y"], inner["width"], inner["height"])
+        print(view["id"], outer["x"] + inner["x"], outer["y"] + inner["y"], inner["width"], inner["height"],
+              view.get("app_id") or "")
         break

@@ -4,12 +4,36 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <string>
 
 namespace {
 
-// The window as KWin has it: titled, of the viewer's class, of one size that the user cannot change,
-// under a title bar that KWin draws on the viewer's request (server-side decoration, from Breeze).
+// KWin finds the window's entry among the installed ones by the window's desktop file name and shows
+// the entry's icon for it; for a name that it finds no entry of, it shows Wayland's generic one, which
+// no icon theme of the session holds.
+TEST_F(Viewer, KWinShowsTheInstalledEntrysIcon)
+{
+    auto* kwin = dynamic_cast<KWinSession*>(session.get());
+    ASSERT_NE(kwin, nullptr) << "for ZEROLUME_SESSION=kwin";
+    Start();
+    const KWinSession::Description d = kwin->Described();
+    EXPECT_EQ(Close(), 0);
+    EXPECT_TRUE(d.hasIcon) << "KWin found no icon for the window";
+    std::ifstream entry(ZEROLUME_DESKTOP_ENTRY);
+    std::string line;
+    while (std::getline(entry, line) && line.rfind("Icon=", 0) != 0) {}
+    ASSERT_EQ(line.rfind("Icon=", 0), 0u) << "no Icon in " << ZEROLUME_DESKTOP_ENTRY;
+    // KWin 6's icons, on Qt 6, show no name.
+    if (!d.icon.empty()) {
+        EXPECT_EQ(d.icon, line.substr(5));
+    }
+}
+
+// The window as KWin has it: titled, of the desktop entry's class, of one size that the user cannot
+// change, under a title bar that KWin draws on the viewer's request (server-side decoration, from
+// Breeze).
 TEST_F(Viewer, KWinDecoratesAWindowOfOneSize)
 {
     auto* kwin = dynamic_cast<KWinSession*>(session.get());
@@ -17,7 +41,7 @@ TEST_F(Viewer, KWinDecoratesAWindowOfOneSize)
     Start();
     const KWinSession::Description d = kwin->Described();
     EXPECT_EQ(d.caption, "Zerolume");
-    EXPECT_EQ(d.resourceClass, "zerolume");
+    EXPECT_EQ(d.resourceClass, "org.zerolume.Zerolume");
     EXPECT_EQ(d.buffer.width, pictureWidth);
     EXPECT_EQ(d.buffer.height, pictureHeight);
     EXPECT_EQ(d.minWidth, pictureWidth);

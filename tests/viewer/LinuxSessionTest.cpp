@@ -1,16 +1,81 @@
+#include "tests/kit/XSession.h"
 #include "tests/viewer/StartupFailure.h"
 #include "tests/viewer/ViewerFixture.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
-// What the viewer does in a Linux session beyond its window: a signal, a display that goes away, no
-// display at all, and a driver that shows nothing named on purpose. A Windows viewer has none of these.
+// What the viewer does in a Linux session beyond its picture: the names and the icon by which the
+// desktop knows its window, a signal, a display that goes away, no display at all, and a driver that
+// shows nothing named on purpose. A Windows viewer has none of these.
 
 namespace {
+
+// The desktop matches a window to the installed entry whose file name, less ".desktop", the window
+// carries; every session that tells that name must see the package's entry's.
+TEST_F(Viewer, WindowNamesTheInstalledDesktopEntry)
+{
+    Start();
+    const std::optional<std::string> id = session->DesktopId();
+    EXPECT_EQ(Close(), 0);
+    if (!id)
+        GTEST_SKIP() << "this session tells no client the names of its windows";
+    EXPECT_EQ(*id + ".desktop", std::filesystem::path(ZEROLUME_DESKTOP_ENTRY).filename().string());
+}
+
+// The PNG's pixels as 0xAARRGGBB, row after row; empty if libpng cannot read it.
+std::vector<uint32_t> ReadPng(const char* path, int& width, int& height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path))
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr))
+        return {};
+    width = int(image.width);
+    height = int(image.height);
+    std::vector<uint32_t> pixels(bytes.size() / 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t(bytes[4 * i + 3]) << 24 | uint32_t(bytes[4 * i]) << 16 | uint32_t(bytes[4 * i + 1]) << 8 |
+                    bytes[4 * i + 2];
+    return pixels;
+}
+
+// X11 task lists and switchers show the icon that the window itself carries: the installed icon,
+// pixel for pixel, under a class whose both names are the desktop entry's id.
+TEST_F(Viewer, X11WindowCarriesTheInstalledIcon)
+{
+    auto* x = dynamic_cast<XSession*>(session.get());
+    if (!x)
+        GTEST_SKIP() << "for the X11 session";
+    Start();
+    const std::pair<std::string, std::string> names = x->WmClass();
+    const std::vector<uint32_t> icon = x->WmIcon();
+    EXPECT_EQ(Close(), 0);
+    const std::string id = std::filesystem::path(ZEROLUME_DESKTOP_ENTRY).stem().string();
+    EXPECT_EQ(names.first, id);
+    EXPECT_EQ(names.second, id);
+
+    int width = 0, height = 0;
+    const std::string installed = ZEROLUME_ICONS "/zerolume-128.png";
+    const std::vector<uint32_t> expected = ReadPng(installed.c_str(), width, height);
+    ASSERT_FALSE(expected.empty()) << "libpng could not read " << installed;
+    ASSERT_GE(icon.size(), 2u) << "no _NET_WM_ICON";
+    EXPECT_EQ(icon[0], uint32_t(width));
+    EXPECT_EQ(icon[1], uint32_t(height));
+    ASSERT_EQ(icon.size(), 2 + expected.size()) << "not one image of the icon's size";
+    size_t differ = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        differ += icon[2 + i] != expected[i];
+    EXPECT_EQ(differ, 0u) << "pixels differ from " << installed;
+}
 
 TEST_F(Viewer, SigtermEndsWithStatusZero)
 {
