@@ -53,7 +53,9 @@ GnomeShellSession::GnomeShellSession(bool xwayland) : MutterSession(xwayland, "z
 
 std::string GnomeShellSession::Call(const std::vector<std::string>& call)
 {
-    std::vector<std::string> argv{"gdbus", "call", "--session", "--dest", "org.gnome.Shell"};
+    // gdbus's errors are answers too: the shell's objects show a while after its name.
+    std::vector<std::string> argv{"sh",        "-c",     "exec gdbus \"$@\" 2>&1", "sh", "call",
+                                  "--session", "--dest", "org.gnome.Shell"};
     argv.insert(argv.end(), call.begin(), call.end());
     return Output(argv, {"DBUS_SESSION_BUS_ADDRESS=" + bus}, 10000);
 }
