@@ -19,9 +19,13 @@ GnomeShellSession::GnomeShellSession(bool xwayland) : MutterSession(xwayland, "z
     std::ofstream(runtime.path + "/.config/glib-2.0/settings/keyfile")
         << "[org/gnome/desktop/interface]\nenable-hot-corners=false\nenable-animations=false\n"
         << "[org/gnome/desktop/notifications]\nshow-banners=false\n";
-    for (std::string& entry : environment)
+    // GLib takes no desktop entry whose program is not on the PATH, as the prefix's is for its user.
+    for (std::string& entry : environment) {
         if (entry.rfind("GSETTINGS_BACKEND=", 0) == 0)
             entry = "GSETTINGS_BACKEND=keyfile";
+        if (entry.rfind("PATH=", 0) == 0)
+            entry = "PATH=" + Prefix() + "/bin:" + entry.substr(5);
+    }
     // The shell asks the system bus for logind, accounts and power, and gives up on what is not
     // there; on the machine's own bus it would find them.
     const std::string system = "unix:path=" + runtime.path + "/system-bus";
