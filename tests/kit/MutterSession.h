@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-// mutter, GNOME's compositor, headless with one 1920x1080 monitor, on a private session bus. Natively,
+// mutter, GNOME's compositor, headless with one 1344x800 monitor, on a private session bus. Natively,
 // SDL draws the window's title bar with libdecor and the window is closed through its close button;
 // through XWayland, as a GNOME session offers it, mutter draws the title bar and Alt+F4 closes the
 // window. Input goes through mutter's RemoteDesktop API (remote-desktop.py); its ScreenCast API sends
