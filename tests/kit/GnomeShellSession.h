@@ -8,8 +8,8 @@
 
 // GNOME Shell, which is mutter with the shell on top: the same session as MutterSession's, with
 // input, screen cast, title bars and close alike, the shell started headless in its place. It runs
-// in a mount namespace of its own, with a tmpfs over /run/systemd and a system bus with no service
-// on it, and sees the desktop entry and icons that `cmake --install` puts into the session's folder.
+// in a mount namespace of its own, with a tmpfs over /run/systemd and a system bus with no system
+// service on it, and sees the desktop entry and icons that `cmake --install` puts into the session's folder.
 // The shell's overview, which it opens at start-up, is closed before the viewer starts.
 class GnomeShellSession : public MutterSession {
 public:
