@@ -34,10 +34,12 @@ WEB_TEST_PACKAGES := $(WEB_PACKAGES) chromium firefox-esr python3-pil
 # Debian's wlroots source package; grim reads sway's screen back. mutter takes input and sends its
 # screen through its D-Bus APIs (python3-dbus), the frames through PipeWire to GStreamer; libdecor's
 # title bar is only a Recommends of SDL's. KWin draws Breeze's title bar; its test helper takes the
-# fake-input protocol's XML from plasma-wayland-protocols and talks D-Bus through GIO.
+# fake-input protocol's XML from plasma-wayland-protocols and talks D-Bus through GIO. GNOME Shell's
+# session asks the shell through gdbus and mounts its tmpfs in a namespace of unshare's.
 WAYLAND_PACKAGES := $(PACKAGES) sway grim libwayland-bin mutter xwayland libdecor-0-plugin-1-cairo \
                     dbus-daemon pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools python3-dbus python3-gi \
-                    kwin-wayland kwin-style-breeze plasma-wayland-protocols libglib2.0-dev
+                    kwin-wayland kwin-style-breeze plasma-wayland-protocols libglib2.0-dev \
+                    gnome-shell libglib2.0-bin util-linux mount
 # Emscripten's scripts with Debian's Python, whichever python3 comes first on the PATH.
 export EMSDK_PYTHON := /usr/bin/python3
 
@@ -73,7 +75,8 @@ workflow-clang:
 	nice -n 19 cmake --workflow --preset clang
 
 # The end-to-end viewer tests once in each Wayland session, which the tests start themselves: sway,
-# mutter and KWin with the viewer on Wayland, and mutter's XWayland (docs/platforms.md).
+# mutter, KWin and GNOME Shell with the viewer on Wayland, and mutter's and GNOME Shell's XWayland
+# (docs/platforms.md).
 test-wayland:
 	$(call require,$(WAYLAND_PACKAGES))
 	sh cmake/wlroots-protocols.sh build/wlroots-protocols
@@ -82,6 +85,8 @@ test-wayland:
 	cmake --workflow --preset mutter
 	cmake --workflow --preset mutter-xwayland
 	cmake --workflow --preset kwin
+	cmake --workflow --preset gnome-shell
+	cmake --workflow --preset gnome-shell-xwayland
 
 # make test and make test-wayland as a new user runs them on Debian 13: from a fresh clone, in a root
 # of its own, build/debian13-root, made once with mmdebstrap (tests/kit/in-debian13.sh).

@@ -1,5 +1,6 @@
 #include "tests/kit/DisplaySession.h"
 
+#include "tests/kit/GnomeShellSession.h"
 #include "tests/kit/KWinSession.h"
 #include "tests/kit/MutterSession.h"
 #include "tests/kit/PointerHelper.h"
@@ -125,6 +126,10 @@ std::unique_ptr<DisplaySession> StartSession()
         return std::make_unique<MutterSession>(true);
     if (name == "kwin")
         return std::make_unique<KWinSession>();
+    if (name == "gnome-shell")
+        return std::make_unique<GnomeShellSession>(false);
+    if (name == "gnome-shell-xwayland")
+        return std::make_unique<GnomeShellSession>(true);
     throw std::runtime_error("ZEROLUME_SESSION=" + name + ": no such session");
 }
 

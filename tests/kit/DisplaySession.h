@@ -62,8 +62,8 @@ protected:
     Area window; // set by Locate
 };
 
-// The session that ZEROLUME_SESSION names: xvfb (the default), sway, mutter, mutter-xwayland
-// or kwin.
+// The session that ZEROLUME_SESSION names: xvfb (the default), sway, mutter, mutter-xwayland,
+// kwin, gnome-shell or gnome-shell-xwayland.
 std::unique_ptr<DisplaySession> StartSession();
 
 // Writes 0x00RRGGBB pixels as a binary PPM image.

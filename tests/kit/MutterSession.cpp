@@ -29,22 +29,35 @@ const int titleHeight = 24, buttonWidth = 32;
 
 } // namespace
 
-MutterSession::MutterSession(bool xwayland) : xwayland(xwayland), runtime("zerolume-mutter-")
+MutterSession::MutterSession(bool xwayland) : MutterSession(xwayland, "zerolume-mutter-")
 {
-    log = runtime.path + "/session.log";
-    bus = "unix:path=" + runtime.path + "/bus";
+    StartBus();
+    StartCompositor({"mutter"});
+    StartInput();
+}
+
+MutterSession::MutterSession(bool xwayland, const std::string& folderPrefix)
+    : xwayland(xwayland), runtime(folderPrefix), log(runtime.path + "/session.log"),
+      bus("unix:path=" + runtime.path + "/bus")
+{
+    environment = {"PATH=/usr/bin:/bin", "HOME=" + runtime.path, "XDG_RUNTIME_DIR=" + runtime.path,
+                   "DBUS_SESSION_BUS_ADDRESS=" + bus, "GSETTINGS_BACKEND=memory"};
+}
+
+void MutterSession::StartBus()
+{
     ProcessGroup::Helper dbus =
         Start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus, "--print-address=1"}, true);
     if (ReadLine(dbus.out, 10000).empty())
         throw std::runtime_error("no session bus:\n" + Tail(log));
+}
 
-    std::vector<std::string> argv{"mutter",
-                                  "--headless",
-                                  "--wayland",
-                                  "--wayland-display=wayland-0",
-                                  "--sm-disable",
-                                  "--virtual-monitor",
-                                  std::to_string(monitorWidth) + "x" + std::to_string(monitorHeight)};
+void MutterSession::StartCompositor(std::vector<std::string> argv)
+{
+    for (const char* option :
+         {"--headless", "--wayland", "--wayland-display=wayland-0", "--sm-disable", "--virtual-monitor"})
+        argv.push_back(option);
+    argv.push_back(std::to_string(monitorWidth) + "x" + std::to_string(monitorHeight));
     if (!xwayland)
         argv.push_back("--no-x11");
     mutter = Start(argv);
@@ -68,7 +81,10 @@ MutterSession::MutterSession(bool xwayland) : xwayland(xwayland), runtime("zerol
     }
     if (FindFile(runtime.path, "wayland-0").empty())
         throw std::runtime_error("mutter did not start:\n" + Tail(log));
+}
 
+void MutterSession::StartInput()
+{
     Start({"pipewire"});
     // wireplumber gives up at once if PipeWire does not listen yet, and without it no screen cast
     // ever starts: a loaded machine can start it first.
@@ -104,13 +120,9 @@ MutterSession::~MutterSession()
         KillServer();
 }
 
-// The helpers' environment: this session's alone, whatever session the tests run in.
 ProcessGroup::Helper MutterSession::Start(const std::vector<std::string>& argv, bool output, bool input)
 {
-    return helpers.Start(argv,
-                         {"PATH=/usr/bin:/bin", "HOME=" + runtime.path, "XDG_RUNTIME_DIR=" + runtime.path,
-                          "DBUS_SESSION_BUS_ADDRESS=" + bus, "GSETTINGS_BACKEND=memory"},
-                         {input, output, log});
+    return helpers.Start(argv, environment, {input, output, log});
 }
 
 void MutterSession::Read(int fd)
@@ -173,7 +185,7 @@ bool MutterSession::Locate(uint32_t rgb)
     if (frame.empty())
         return false;
     Area found;
-    for (int y = 0; y < monitorHeight && found.width == 0; ++y) {
+    for (int y = top; y < monitorHeight && found.width == 0; ++y) {
         for (int x = 0; x < monitorWidth; ++x) {
             int run = 0;
             while (x + run < monitorWidth && Pixel(frame, x + run, y) == rgb)

@@ -65,6 +65,9 @@ mount_in_root() {
     mount --make-private "$@" "$target"
     mounted="$target $mounted"
 }
+# The root a mount point, as a system's is: a mount namespace made inside (unshare --mount) makes
+# its "/" private, which only a mount point can be.
+mount_in_root / --bind "$root"
 mount_in_root /proc -t proc proc
 mount_in_root /sys -t sysfs sysfs
 mount_in_root /dev --bind /dev
