@@ -42,7 +42,6 @@ MutterSession::MutterSession(bool xwayland) : xwayland(xwayland), runtime("zerol
                                   "--headless",
                                   "--wayland",
                                   "--wayland-display=wayland-0",
-                                  "--sm-disable",
                                   "--virtual-monitor",
                                   std::to_string(monitorWidth) + "x" + std::to_string(monitorHeight)};
     if (!xwayland)
