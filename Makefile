@@ -154,7 +154,7 @@ web-reference:
 bench-web: web
 	$(call require,$(WEB_TEST_PACKAGES))
 	$(call build-default,zerolume_bench pacing)
-	/usr/bin/node --no-experimental-fetch build/web/bench/zerolume_bench.js --benchmark_out=build/web/bench.json
+	sh cmake/node.sh build/web/bench/zerolume_bench.js --benchmark_out=build/web/bench.json
 	./build/bench/zerolume_bench --benchmark_out=build/bench.json
 	/usr/bin/python3 tests/web/compare_bench.py build/web/bench.json build/bench.json
 	/usr/bin/python3 tests/web/pacing.py build/web

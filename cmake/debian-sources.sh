@@ -57,6 +57,20 @@ fetch_sources() {
     rm -rf "$apt"
 }
 
+# A folder, then a source package, unpacked into the folder from the newest Debian suite on the
+# machine's Debian mirror that serves it: a suite that has no such package, or whose files the mirror
+# lacks, is passed over.
+fetch_newest() {
+    for suite in unstable testing stable oldstable; do
+        if (fetch_sources -s "$suite" "$1" "$2/$suite"); then
+            return 0
+        fi
+        echo "$2 is not served from $suite here; trying the suite before it." >&2
+    done
+    echo "No Debian suite here serves the source of $2." >&2
+    exit 1
+}
+
 private_apt() {
     apt-get -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d" \
         -o Dir::State="$apt/state" -o Dir::Cache="$apt/cache" "$@"
