@@ -48,11 +48,12 @@ fetch_sources() {
     done
     # As root apt downloads as its own user, _apt, which must be able to write where it downloads.
     [ "$(id -u)" != 0 ] || ! id _apt > /dev/null 2>&1 || chown -R _apt "$apt"
-    private_apt -qq update
-    (shift && cd "$apt/src" && private_apt -qq source --download-only "$@" > /dev/null)
+    # Each step's failure said at once: fetch_newest tests the whole, where set -e holds no longer.
+    private_apt -qq update || exit 1
+    (shift && cd "$apt/src" && private_apt -qq source --download-only "$@" > /dev/null) || exit 1
     mkdir -p "$1"
     for dsc in "$apt"/src/*.dsc; do
-        (cd "$1" && dpkg-source --no-check -x "$dsc" > /dev/null)
+        (cd "$1" && dpkg-source --no-check -x "$dsc" > /dev/null) || exit 1
     done
     rm -rf "$apt"
 }
