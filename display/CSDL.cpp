@@ -31,11 +31,13 @@ static bool ShowsNothing(const char* driver)
     return false;
 }
 
-// Whether libwayland can reach a compositor at all; otherwise it says so on standard error.
+// Whether libwayland can reach a compositor at all; otherwise it says so on standard error. Its
+// socket is WAYLAND_SOCKET, or WAYLAND_DISPLAY as an absolute path or in XDG_RUNTIME_DIR.
 static bool WaylandReachable()
 {
     const char* display = getenv("WAYLAND_DISPLAY");
-    return getenv("WAYLAND_SOCKET") || getenv("XDG_RUNTIME_DIR") || (display && display[0] == '/');
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    return getenv("WAYLAND_SOCKET") || (display && display[0] == '/') || (runtime && runtime[0] == '/');
 }
 
 // SDL's drivers in its own order, less those that show nothing or cannot connect, with X11 ahead of
