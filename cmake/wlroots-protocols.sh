@@ -1,7 +1,8 @@
 #!/bin/sh
 # Copies the XML of wlroots' virtual-pointer protocol into the given folder, from Debian's newest
 # source package of the wlroots that sway is built with (no Debian binary package carries it): the
-# protocol has not changed since wlroots 0.12, and a mirror may lack the files of a version.
+# tests' client binds version 1 of the protocol, which every version's XML describes, and a mirror
+# may lack the files of a version.
 . "$(dirname "$0")/debian-sources.sh"
 dest=$(realpath -m "$1")
 # The library's name carries its version in one form or another: libwlroots10, libwlroots-0.18.
