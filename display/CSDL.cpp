@@ -128,7 +128,7 @@ SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, Uint32 flags)
     if (SDL_GetRendererInfo(renderer, &info) != 0)
         Error("CSDL::CreateRenderer");
     if ((info.flags & flags) != flags) {
-        SDL_SetError("No renderer has the flags 0x%x; the %s renderer lacks 0x%x", unsigned(flags), info.name,
+        SDL_SetError("No renderer has the flags asked for: SDL's %s renderer lacks 0x%x", info.name,
                      unsigned(flags & ~info.flags));
         Error("CSDL::CreateRenderer");
     }
