@@ -51,7 +51,7 @@ require = @sh cmake/require.sh $(1)
 # Configures the default build and builds these targets in it.
 build-default = cmake --preset default && cmake --build --preset default --target $(1)
 
-.PHONY: all run test workflow-asan workflow-clang test-wayland test-debian13 test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
+.PHONY: all run test workflow-asan workflow-clang test-wayland test-debian13 test-unstable test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
 all: run
 
 run:
@@ -89,10 +89,16 @@ test-wayland:
 	cmake --workflow --preset gnome-shell-xwayland
 
 # make test and make test-wayland as a new user runs them on Debian 13: from a fresh clone, in a root
-# of its own, build/debian13-root, made once with mmdebstrap (tests/kit/in-debian13.sh).
+# of its own, build/debian13-root, made once with mmdebstrap (tests/kit/in-debian.sh).
 test-debian13:
 	$(call require,mmdebstrap)
-	sh tests/kit/in-debian13.sh build/debian13-root test test-wayland
+	sh tests/kit/in-debian.sh trixie build/debian13-root test test-wayland
+
+# make test, make test-wayland and make test-web the same way on Debian unstable, where the next
+# release's libraries and tools arrive first, in build/unstable-root.
+test-unstable:
+	$(call require,mmdebstrap)
+	sh tests/kit/in-debian.sh unstable build/unstable-root test test-wayland test-web
 
 # The suites built for arm64, ppc64el and s390x and run under qemu-user, each printing the Highway
 # targets its vector tables ran on, then the s390x viewer under qemu in Xvfb, driven by the native
@@ -159,7 +165,7 @@ web-reference:
 bench-web: web
 	$(call require,$(WEB_TEST_PACKAGES))
 	$(call build-default,zerolume_bench pacing)
-	/usr/bin/node --no-experimental-fetch build/web/bench/zerolume_bench.js --benchmark_out=build/web/bench.json
+	sh cmake/node.sh build/web/bench/zerolume_bench.js --benchmark_out=build/web/bench.json
 	./build/bench/zerolume_bench --benchmark_out=build/bench.json
 	/usr/bin/python3 tests/web/compare_bench.py build/web/bench.json build/bench.json
 	/usr/bin/python3 tests/web/pacing.py build/web

@@ -48,13 +48,28 @@ fetch_sources() {
     done
     # As root apt downloads as its own user, _apt, which must be able to write where it downloads.
     [ "$(id -u)" != 0 ] || ! id _apt > /dev/null 2>&1 || chown -R _apt "$apt"
-    private_apt -qq update
-    (shift && cd "$apt/src" && private_apt -qq source --download-only "$@" > /dev/null)
+    # Each step's failure said at once: fetch_newest tests the whole, where set -e holds no longer.
+    private_apt -qq update || exit 1
+    (shift && cd "$apt/src" && private_apt -qq source --download-only "$@" > /dev/null) || exit 1
     mkdir -p "$1"
     for dsc in "$apt"/src/*.dsc; do
-        (cd "$1" && dpkg-source --no-check -x "$dsc" > /dev/null)
+        (cd "$1" && dpkg-source --no-check -x "$dsc" > /dev/null) || exit 1
     done
     rm -rf "$apt"
+}
+
+# A folder, then a source package, unpacked into the folder from the newest Debian suite on the
+# machine's Debian mirror that serves it: a suite that has no such package, or whose files the mirror
+# lacks, is passed over.
+fetch_newest() {
+    for suite in unstable testing stable oldstable; do
+        if (fetch_sources -s "$suite" "$1" "$2/$suite"); then
+            return 0
+        fi
+        echo "$2 is not served from $suite here; trying the suite before it." >&2
+    done
+    echo "No Debian suite here serves the source of $2." >&2
+    exit 1
 }
 
 private_apt() {

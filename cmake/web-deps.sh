@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the browser build's libraries once into the given folder, all static, from Debian's own
 # source packages: SDL2 and Google Benchmark at the versions of the native build's libsdl2-dev and
-# libbenchmark-dev, Highway from Debian 13 (Debian 12's has no double-precision vectors on its WASM
+# libbenchmark-dev (SDL2 from the newest suite that has it where libsdl2-dev is SDL2's API on SDL3,
+# sdl2-compat, whose source builds no SDL for the browser), Highway from Debian 13 (Debian 12's has no double-precision vectors on its WASM
 # target), and GoogleTest from the sources that Debian's googletest package installs. A stamp naming
 # the versions lets later runs reuse them.
 # Arguments: the folder (build/web/deps) and the toolchain file.
@@ -11,12 +12,19 @@ deps=$(realpath -m "$1")
 toolchain=$(realpath "$2")
 
 sdl=$(native_source libsdl2-dev)
+[ "$(dpkg-query -W -f '${source:Package}' "libsdl2-dev:$(dpkg --print-architecture)")" = libsdl2 ] || sdl=newest
 benchmark=$(native_source libbenchmark-dev)
 gtest=$(dpkg-query -W -f '${Version}' googletest)
 hwy=1.2.0-2
 hwy_suite=trixie
 made_from "$deps" "built libsdl2 $sdl benchmark $benchmark highway $hwy googletest $gtest"
-fetch_sources -s "$hwy_suite" "$deps/src" "libsdl2=$sdl" "benchmark=$benchmark" "highway=$hwy"
+if [ "$sdl" = newest ]; then
+    fetch_newest "$deps/src" libsdl2
+    set --
+else
+    set -- "libsdl2=$sdl"
+fi
+fetch_sources -s "$hwy_suite" "$deps/src" "$@" "benchmark=$benchmark" "highway=$hwy"
 
 # Release builds for the browser, installed into $deps.
 build() { sh "$here/build-library.sh" "$deps" "$toolchain" "$@"; }

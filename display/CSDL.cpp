@@ -5,10 +5,13 @@
 #include <wayland-client.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 CSDL sdl;
 
@@ -18,24 +21,55 @@ void CSDL::Error(const char* name)
     exit(1);
 }
 
-// Drivers that draw where no one sees. SDL falls back to "offscreen" when it finds no display, and
-// the viewer would then run unseen until killed; one of them is kept only when the user names it.
+// Drivers that draw where no one sees: the viewer would run unseen until killed. One of them is
+// used only when the user names it.
 static bool ShowsNothing(const char* driver)
 {
     for (const char* name : {"offscreen", "dummy", "evdev"})
-        if (driver && strcmp(driver, name) == 0)
+        if (strcmp(driver, name) == 0)
             return true;
     return false;
 }
 
+// Whether libwayland can reach a compositor at all; otherwise it says so on standard error. Its
+// socket is WAYLAND_SOCKET, or WAYLAND_DISPLAY as an absolute path or in XDG_RUNTIME_DIR.
+static bool WaylandReachable()
+{
+    const char* display = getenv("WAYLAND_DISPLAY");
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    return getenv("WAYLAND_SOCKET") || (display && display[0] == '/') || (runtime && runtime[0] == '/');
+}
+
+// SDL's drivers in its own order, less those that show nothing or cannot connect, with X11 ahead of
+// Wayland as SDL2 has them: SDL3 puts Wayland first, and differs there only in that default.
+static std::string DriverOrder()
+{
+    std::vector<std::string> drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        std::string driver = SDL_GetVideoDriver(i);
+        if (!ShowsNothing(driver.c_str()) && (driver != "wayland" || WaylandReachable()))
+            drivers.push_back(driver);
+    }
+    auto x11 = std::find(drivers.begin(), drivers.end(), "x11");
+    auto wayland = std::find(drivers.begin(), drivers.end(), "wayland");
+    if (x11 != drivers.end() && wayland < x11)
+        std::rotate(wayland, x11, x11 + 1);
+    std::string order;
+    for (const std::string& driver : drivers)
+        order += (order.empty() ? "" : ",") + driver;
+    return order;
+}
+
 void CSDL::Init(Uint32 flags)
 {
-    if (SDL_Init(flags) != 0)
-        Error("CSDL::Init");
     const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (ShowsNothing(SDL_GetCurrentVideoDriver()) && !(requested && *requested)) {
-        SDL_SetError("No display found. Start the viewer in a desktop session, or set DISPLAY (X11) "
-                     "or WAYLAND_DISPLAY (Wayland) to the display to show it on.");
+    bool named = requested && *requested;
+    if (!named)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, DriverOrder().c_str());
+    if (SDL_Init(flags) != 0) {
+        if (!named)
+            SDL_SetError("No display found. Start the viewer in a desktop session, or set DISPLAY (X11) "
+                         "or WAYLAND_DISPLAY (Wayland) to the display to show it on.");
         Error("CSDL::Init");
     }
 }
@@ -105,6 +139,19 @@ SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, Uint32 flags)
     SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
     if (!renderer)
         Error("CSDL::CreateRenderer");
+    // SDL3 answers a request that no renderer meets with its software one, where SDL2 fails. One named
+    // in SDL's hint, by the user or by CScreen on a big-endian machine, is used as it is.
+    const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (requested && *requested)
+        return renderer;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0)
+        Error("CSDL::CreateRenderer");
+    if ((info.flags & flags) != flags) {
+        SDL_SetError("No renderer has the flags asked for: SDL's %s renderer lacks 0x%x", info.name,
+                     unsigned(flags & ~info.flags));
+        Error("CSDL::CreateRenderer");
+    }
     return renderer;
 }
 

@@ -27,21 +27,27 @@ void Check(bool holds)
         __builtin_trap();
 }
 
+// SDL3 carries the pointer's position as a float, exact up to 2^24 either way.
+int32_t Coordinate(FuzzedDataProvider& in)
+{
+    return in.ConsumeIntegralInRange(-(1 << 24), 1 << 24);
+}
+
 SDL_Event NextEvent(FuzzedDataProvider& in)
 {
     SDL_Event e{};
     switch (in.ConsumeIntegralInRange(0, 6)) {
     case 0:
         e.type = SDL_MOUSEMOTION;
-        e.motion.x = in.ConsumeIntegral<int32_t>();
-        e.motion.y = in.ConsumeIntegral<int32_t>();
+        e.motion.x = Coordinate(in);
+        e.motion.y = Coordinate(in);
         break;
     case 1:
     case 2:
         e.type = in.ConsumeBool() ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.button = in.ConsumeIntegralInRange<uint8_t>(1, 5);
-        e.button.x = in.ConsumeIntegral<int32_t>();
-        e.button.y = in.ConsumeIntegral<int32_t>();
+        e.button.x = Coordinate(in);
+        e.button.y = Coordinate(in);
         break;
     case 3: e.type = SDL_QUIT; break;
     case 4: e.type = SDL_KEYDOWN; break;

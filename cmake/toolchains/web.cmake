@@ -8,8 +8,8 @@
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZEROLUME_DEPS EMSCRIPTEN_VERSION CMAKE_C_COMPILER_VERSION
      CMAKE_CXX_COMPILER_VERSION)
 
-# Node 18 and later fetch the .wasm with their own fetch, which takes no file path.
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/node --no-experimental-fetch)
+# Node as the one script that starts it everywhere starts it.
+set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/../node.sh)
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 list(PREPEND CMAKE_FIND_ROOT_PATH ${ZEROLUME_DEPS})
 

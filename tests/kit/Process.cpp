@@ -140,15 +140,21 @@ std::string ReadBytes(int fd, size_t size, int timeoutMs)
     return out;
 }
 
-std::string Output(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutMs)
+std::string ReadAll(int fd, int timeoutMs)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    Child child = Spawn(argv, env);
     std::string out;
     char chunk[65536];
     ssize_t n;
-    while (Readable(child.out, deadline) && (n = read(child.out, chunk, sizeof chunk)) > 0)
+    while (Readable(fd, deadline) && (n = read(fd, chunk, sizeof chunk)) > 0)
         out.append(chunk, size_t(n));
+    return out;
+}
+
+std::string Output(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutMs)
+{
+    Child child = Spawn(argv, env);
+    std::string out = ReadAll(child.out, timeoutMs);
     close(child.out);
     Wait(child, 1000);
     return out;

@@ -18,6 +18,9 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 // Everything the child writes to standard output until it closes it.
 std::string ReadAll(int fd);
 
+// The same, but no longer than the timeout.
+std::string ReadAll(int fd, int timeoutMs);
+
 // The exit status, or -1 if the child did not exit normally within the timeout (it is then killed).
 int Wait(Child& child, int timeoutMs);
 

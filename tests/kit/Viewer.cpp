@@ -1,5 +1,7 @@
 #include "tests/kit/Viewer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <unistd.h>
@@ -29,10 +31,13 @@ Child SpawnViewer(const std::vector<std::string>& args, const std::vector<std::s
 
 Outcome RunViewer(const std::vector<std::string>& args, const std::vector<std::string>& env, int timeoutMs)
 {
+    // One time limit for both: a viewer that runs on keeps its output open.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     Child child = SpawnViewer(args, env);
-    std::string out = ReadAll(child.out);
+    std::string out = ReadAll(child.out, timeoutMs);
     close(child.out);
-    int status = Wait(child, timeoutMs);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    int status = Wait(child, std::max(int(left.count()), 0));
     return {out, status};
 }
 

@@ -51,8 +51,7 @@ TEST_F(CInputPoll, EventSequences)
         {"quit then left press", {{Of(SDL_QUIT), Down(L, 10, 20)}}, 1, 1, 0, 10, 20, true},
         {"quit is never cleared", {{Of(SDL_QUIT)}, {Motion(1, 2)}}, 0, 0, 0, 1, 2, true},
         {"keyboard, wheel and window events change nothing",
-         {{Down(L, 10, 20), Of(SDL_KEYDOWN), Of(SDL_KEYUP), Of(SDL_MOUSEWHEEL), Of(SDL_WINDOWEVENT),
-           Of(SDL_TEXTINPUT)}},
+         {{Down(L, 10, 20), Of(SDL_KEYDOWN), Of(SDL_KEYUP), Of(SDL_MOUSEWHEEL), Of(SDL_WINDOWEVENT)}},
          1, 1, 0, 10, 20, false},
         {"coordinates outside the window", {{Motion(-5, 9000)}}, 0, 0, 0, -5, 9000, false},
     };

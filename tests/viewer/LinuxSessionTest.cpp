@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -108,6 +109,32 @@ INSTANTIATE_TEST_SUITE_P(FatalSdlError, StartupFailure,
                          ::testing::Values(StartupFailureCase{
                              "NoDisplayAtAll", {}, "Error in CSDL::Init : No display found."}),
                          StartupFailureName);
+
+// Nor does anything under SDL print a word of its own on standard error, libwayland's note on an
+// XDG_RUNTIME_DIR that it cannot use for one: the one line on standard output is all.
+TEST(FatalSdlError, NoDisplayAtAllPrintsNothingElse)
+{
+    TempDir runtime("zerolume-runtime-");
+    for (const std::string& dir : {std::string(), runtime.path}) {
+        SCOPED_TRACE("XDG_RUNTIME_DIR=" + dir);
+        // The viewer's standard error is ours, for the time of its start a file; LeakSanitizer's
+        // summary of the suppressions it used would be a line of its own.
+        std::string errors = runtime.path + "/stderr";
+        int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0);
+        int saved = dup(2);
+        dup2(file, 2);
+        Child child = SpawnViewer({}, {"XDG_RUNTIME_DIR=" + dir, "ASAN_OPTIONS=detect_leaks=0"});
+        dup2(saved, 2);
+        close(saved);
+        close(file);
+        std::string out = ReadAll(child.out, 20000);
+        close(child.out);
+        EXPECT_EQ(Wait(child, 20000), 1);
+        EXPECT_EQ(out.rfind("Error in CSDL::Init : No display found.", 0), 0u) << out;
+        EXPECT_EQ(ReadFile(errors), "");
+    }
+}
 
 // A driver that shows nothing is still used when the user names it: the viewer runs, silent, until
 // it is stopped.

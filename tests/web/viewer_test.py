@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, Server  # noqa: E402
 
 WEB_BUILD = os.environ.get("ZEROLUME_WEB_BUILD", "build/web")
+NODE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "node.sh")
 REFERENCE = os.environ.get("ZEROLUME_REFERENCE", "build/tests/web/reference_picture")
 WIDTH, HEIGHT = 1280, 720
 PASSES = 64
@@ -25,7 +26,7 @@ PASSES = 64
 def rand_draws(seed, count):
     """The first draws of the browser's C library generator after srand(seed), printed by
     tests/kit/RandDraws.cpp built for the browser and run under node."""
-    out = subprocess.run(["/usr/bin/node", "--no-experimental-fetch", os.path.join(WEB_BUILD, "tests", "kit", "rand_draws.js"),
+    out = subprocess.run(["sh", NODE, os.path.join(WEB_BUILD, "tests", "kit", "rand_draws.js"),
                           str(seed), str(count)], capture_output=True, text=True, check=True).stdout
     return [int(line) for line in out.split()]
 

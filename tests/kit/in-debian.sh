@@ -1,34 +1,50 @@
 #!/bin/sh
-# Runs make targets as a new user of Debian 13 runs them: as root, in a fresh clone of this
-# repository's current commit (uncommitted changes are not in it), in a minimal Debian 13 root
+# Runs make targets as a new user of a Debian suite runs them: as root, in a fresh clone of this
+# repository's current commit (uncommitted changes are not in it), in a minimal root of that suite
 # where the README's first step is all that has been done, each target installing its packages
 # itself. The root is made once, from the mirrors this machine's apt uses, and kept with what the
 # targets install into it; a stamp beside it says that it was finished. /tmp in the root is a tmpfs,
 # as Debian 13 mounts it. Every mount made for the run and every process still running in the root
 # go at the end, also on failure or interruption.
-# Arguments: the root's folder (build/debian13-root), then the make targets.
+# Arguments: the suite (trixie, unstable), the root's folder (build/debian13-root), then the make
+# targets.
 set -eu
-[ "$(id -u)" = 0 ] || { echo "The Debian 13 root is mounted and entered as root only: run this as root."; exit 1; }
-root=$(realpath -m "$1")
-shift
+[ "$(id -u)" = 0 ] || { echo "The Debian root is mounted and entered as root only: run this as root."; exit 1; }
+suite=$1
+root=$(realpath -m "$2")
+shift 2
 commit=$(git rev-parse HEAD)
 repo=$(git rev-parse --show-toplevel)
 
 # The Debian suites from where apt takes them here, else from deb.debian.org.
 mirror() { apt-get indextargets 'Created-By: Packages' "Label: $1" --format '$(REPO_URI)' | head -n 1; }
-if [ ! -e "$root.stamp" ]; then
-    debian=$(mirror Debian)
-    security=$(mirror Debian-Security)
-    debian=${debian:-http://deb.debian.org/debian/}
-    security=${security:-http://deb.debian.org/debian-security/}
+# The root from the suite's mirrors, given as mmdebstrap's options and sources (a function's own
+# arguments, apart from the targets).
+make_root() {
     rm -rf --one-file-system "$root"
     mkdir -p "${root%/*}"
     # mmdebstrap leaves no package lists behind, as on a new machine.
     mmdebstrap --variant=minbase \
         --customize-hook='chroot "$1" sh -c "apt-get update && apt-get install -y git make"' \
-        trixie "$root" "deb $debian trixie main" "deb $debian trixie-updates main" \
-        "deb $security trixie-security main"
+        "$suite" "$root" "$@"
     touch "$root.stamp"
+}
+if [ ! -e "$root.stamp" ]; then
+    debian=$(mirror Debian)
+    security=$(mirror Debian-Security)
+    debian=${debian:-http://deb.debian.org/debian/}
+    security=${security:-http://deb.debian.org/debian-security/}
+    case $suite in
+    # Unstable has no updates or security suites, and a mirror that syncs it seldom may serve its
+    # Release file past its short validity: apt in the root is told so for good.
+    unstable)
+        make_root --aptopt='Acquire::Check-Valid-Until "false"' "deb $debian unstable main"
+        ;;
+    *)
+        make_root "deb $debian $suite main" "deb $debian $suite-updates main" \
+            "deb $security $suite-security main"
+        ;;
+    esac
 fi
 
 in_root() {
