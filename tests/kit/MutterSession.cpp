@@ -54,8 +54,7 @@ void MutterSession::StartBus()
 
 void MutterSession::StartCompositor(std::vector<std::string> argv)
 {
-    for (const char* option :
-         {"--headless", "--wayland", "--wayland-display=wayland-0", "--virtual-monitor"})
+    for (const char* option : {"--headless", "--wayland", "--wayland-display=wayland-0", "--virtual-monitor"})
         argv.push_back(option);
     argv.push_back(std::to_string(monitorWidth) + "x" + std::to_string(monitorHeight));
     if (!xwayland)
