@@ -32,6 +32,10 @@ addEventListener("contextmenu", (event) => window.probe.menus.push(!event.defaul
 """
 
 
+# A script that keeps the page's one thread for the milliseconds given.
+BUSY = "{ const end = performance.now() + %d; while (performance.now() < end); }"
+
+
 def _die_with_parent():
     """In a child before it runs its program: killed when the test's process ends, however it ends
     (CTest kills a test that runs out of time without a chance to clean up)."""
@@ -184,6 +188,10 @@ class Browser(Probed):
             raise RuntimeError(result["exceptionDetails"]["text"])
         return result["result"].get("value")
 
+    def busy(self, ms):
+        """Holds the page busy for that long from now; the id of the command to wait for."""
+        return self.send("Runtime.evaluate", self.session, expression=BUSY % ms)
+
     def open(self, url, timeout=30):
         """Navigates to the url and waits until the page has loaded, its scripts included."""
         self.events = [e for e in self.events if e["method"] != "Page.loadEventFired"]
@@ -213,10 +221,12 @@ class Browser(Probed):
         for id in ids:
             self.wait(id)
 
-    def touch(self, kind, *points):
-        """A touch event with the fingers at the given points, in CSS pixels of the page."""
-        return self.call("Input.dispatchTouchEvent", self.session, type=kind,
-                         touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)])
+    def touch(self, kind, *points, wait=True):
+        """A touch event with the fingers at the given points, in CSS pixels of the page; without
+        `wait`, the id of the command to wait for."""
+        id = self.send("Input.dispatchTouchEvent", self.session, type=kind,
+                       touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)])
+        return self.wait(id) if wait else id
 
     def screenshot(self, x, y, width, height, scale=1):
         """The pixels shown in that rectangle of CSS pixels, as a Pillow image of the screen's
