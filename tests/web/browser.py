@@ -18,10 +18,11 @@ CHROMIUM = "/usr/bin/chromium"
 
 # Before the page's own scripts: every upload of the picture to the GPU (one a frame, SDL's
 # UpdateTexture) and every press of a button, timed (the browser's own, not those that the page
-# hands on to SDL), and whether the browser would show its menu for a right click, that is, whether
-# the contextmenu event reached the window undefended.
+# hands on to SDL), whether the browser would show its menu for a right click, that is, whether
+# the contextmenu event reached the window undefended, and what the page's policy refused.
 PROBE = """
-window.probe = { uploads: [], presses: [], menus: [] };
+window.probe = { uploads: [], presses: [], menus: [], refused: [] };
+addEventListener("securitypolicyviolation", (event) => window.probe.refused.push([event.effectiveDirective, event.blockedURI]));
 const upload = WebGLRenderingContext.prototype.texSubImage2D;
 WebGLRenderingContext.prototype.texSubImage2D = function (...args) {
   window.probe.uploads.push(performance.now());
@@ -218,6 +219,15 @@ class Browser(Probed):
         mask = {"left": 1, "right": 2, "middle": 4}[button]
         ids = [self.mouse("mouseMoved", x, y), self.mouse("mousePressed", x, y, button, mask, 1),
                self.mouse("mouseReleased", x, y, button, 0, 1)]
+        for id in ids:
+            self.wait(id)
+
+    def chord(self, start, end):
+        """The left button pressed at `start`, the pointer dragged to `end`, the right button
+        pressed and released there, then the left released."""
+        ids = [self.mouse("mouseMoved", *start), self.mouse("mousePressed", *start, "left", 1, 1),
+               self.mouse("mouseMoved", *end, "left", 1), self.mouse("mousePressed", *end, "right", 3, 1),
+               self.mouse("mouseReleased", *end, "right", 1, 1), self.mouse("mouseReleased", *end, "left", 0, 1)]
         for id in ids:
             self.wait(id)
 

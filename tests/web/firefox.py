@@ -264,6 +264,14 @@ class Firefox(Probed):
         finally:
             x11.XCloseDisplay(display)
 
+    def chord(self, start, end):
+        """As browser.Browser.chord: left pressed at `start`, dragged to `end`, right clicked there."""
+        move = lambda point: {"type": "pointerMove", "x": point[0], "y": point[1], "origin": "viewport", "duration": 0}
+        self.call("WebDriver:PerformActions", actions=[{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+            move(start), {"type": "pointerDown", "button": 0}, move(end), {"type": "pointerDown", "button": 2},
+            {"type": "pointerUp", "button": 2}, {"type": "pointerUp", "button": 0}]}])
+        self.call("WebDriver:ReleaseActions")
+
     def click(self, x, y, button):
         self.wait(self.pointer((x, y), {"left": 0, "middle": 1, "right": 2}[button]))
         self.call("WebDriver:ReleaseActions")

@@ -90,5 +90,14 @@ class FirefoxTouchEdges(InAWindow, viewer_test.TouchEdges):
     busy_from = ("after it",)
 
 
+
+class FirefoxInjected(viewer_test.Injected):
+    """Marionette's probe comes only once the page has loaded: it sees the refusal of the script
+    added in the running page, not that of the server's, which the test finds not run all the same."""
+
+    def launch(self):
+        return Firefox()
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], defaultTest=sys.argv[1:] or None, verbosity=2)

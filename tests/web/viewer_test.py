@@ -6,6 +6,7 @@ roots (ZEROLUME_REFERENCE). Run one case as `viewer_test.py Class.test_name`."""
 
 import glob
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -37,6 +38,7 @@ class Viewer(unittest.TestCase):
     scale = 1
     metrics = None  # a viewport to emulate: width, height, device scale and whether it is a phone's
     draws = True  # whether the viewer gets as far as its first frame
+    injected = None  # a script that the server adds into the page
 
     def folder(self):
         """The folder that the page is served from."""
@@ -53,6 +55,7 @@ class Viewer(unittest.TestCase):
         self.addCleanup(self.server.stop)
         self.browser = self.launch()
         self.addCleanup(self.browser.stop)
+        self.addCleanup(self.assertNothingRefused)
         if self.metrics:
             self.emulate(*self.metrics)
         self.prepare()
@@ -126,6 +129,11 @@ class Viewer(unittest.TestCase):
         if shown != expected:
             differ = sum(1 for i in range(0, len(shown), 3) if shown[i:i + 3] != expected[i:i + 3])
             self.fail("%d pixels differ from the renderer's picture" % differ)
+
+    def assertNothingRefused(self):
+        """The page ran under its policy and the policy refused it nothing."""
+        if self.injected is None:
+            self.assertEqual(self.browser.evaluate("window.probe ? window.probe.refused : []"), [])
 
     def assertBlack(self):
         self.assertEqual(self.picture(), bytes(3 * WIDTH * HEIGHT))
@@ -367,6 +375,13 @@ class MouseEdges(Edges):
                 self.browser.click(*self.off(side, 0.5), button)
                 self.settle(before)
                 self.assertShowsTheRoots()
+        # The pointer is the canvas's while a button is held, off the picture as well: a left press on
+        # it adds a root, a right press off it nothing.
+        before = self.browser.uploads()
+        self.browser.chord(self.at(900, 700), self.off("bottom", 5))
+        self.roots.append((900, 700))
+        self.passes(before)
+        self.assertShowsTheRoots()
         for root in ((0, 0), (1279, 719), (0, 719), (1279, 0)):
             self.click(*root)
         self.assertShowsTheRoots()
@@ -432,6 +447,37 @@ class TouchEdges(Edges):
                 self.tap(self.at(300, 200))
                 self.roots.append((300, 200))
                 self.passes(self.browser.uploads())
+
+
+class Injected(Viewer):
+    """The page served with a script that the server added into it, as one that nobody checks might."""
+
+    injected = "<script>window.injected = 'by the server';</script>"
+
+    def folder(self):
+        copy = tempfile.TemporaryDirectory()
+        self.addCleanup(copy.cleanup)
+        for name in glob.glob(os.path.join(WEB_BUILD, "*.*")):
+            if not os.path.basename(name).startswith("index.html"):  # the copies are of the page unchanged
+                shutil.copy(name, copy.name)
+        shutil.copytree(os.path.join(WEB_BUILD, "icons"), os.path.join(copy.name, "icons"))
+        with open(os.path.join(WEB_BUILD, "index.html")) as f:
+            page = f.read()
+        with open(os.path.join(copy.name, "index.html"), "w") as f:
+            f.write(page.replace("</head>", self.injected + "\n</head>"))
+        return copy.name
+
+    def test_an_inline_script_is_refused_and_reported_and_the_viewer_runs(self):
+        self.assertTrue(self.started, "no frame drawn")
+        # One more, added by a script of the page's own world, as a compromised library would.
+        self.browser.evaluate("(() => { const s = document.createElement('script');"
+                              " s.textContent = \"window.injected = 'in the page'\"; document.body.append(s); })()")
+        self.assertIsNone(self.browser.evaluate("window.injected ?? null"))
+        refused = self.browser.evaluate("window.probe.refused")
+        self.assertIn(["script-src-elem", "inline"], refused)
+        self.assertEqual({tuple(r) for r in refused}, {("script-src-elem", "inline")}, "nothing else refused")
+        self.click(700, 300)
+        self.assertShowsTheRoots()
 
 
 class Loading(Viewer):
