@@ -224,6 +224,12 @@ class InFirefox(firefox_test.InAWindow, Page):
         self.browser.resize(width, height)
         self.measure()
 
+    def off(self, side, by):
+        # Rounded outwards to the whole CSS pixel that Firefox puts the pointer on.
+        x, y = super().off(side, by)
+        out = math.ceil if side in ("right", "bottom") else math.floor
+        return (out(x), math.floor(y)) if side in ("left", "right") else (math.floor(x), out(y))
+
 
 def run(page, name, seed):
     """One sequence from its seed; the failure's text, or None."""
