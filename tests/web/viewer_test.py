@@ -317,7 +317,7 @@ class Phone(Viewer):
         self.assertBlack()
         self.assertEqual(self.browser.evaluate("[visualViewport.scale, scrollX, scrollY]"), [1, 0, 0])
         # Pixels that no whole CSS pixel's position would reach through SDL's own scaling. Each edit is
-        # made when the finger lifts or the hold's time is up: the passes are counted from after it.
+        # made when the finger lifts: the passes are counted from after it.
         for root in ((101, 77), (1278, 2), (643, 500)):
             self.tap(*root)
             self.roots.append(root)
@@ -523,7 +523,7 @@ class Zip(Viewer):
         unpacked = tempfile.TemporaryDirectory()
         self.addCleanup(unpacked.cleanup)
         with zipfile.ZipFile(zips[0]) as z:
-            page = ["index.html", "manifest.webmanifest", "sw.js", "zerolume.js", "zerolume.wasm"]
+            page = ["index.html", "page.js", "page.css", "manifest.webmanifest", "sw.js", "zerolume.js", "zerolume.wasm"]
             icons = ["icons/zerolume-%d.png" % size for size in (48, 64, 128, 256)]
             self.assertEqual(sorted(z.namelist()), sorted(["LICENSE", "README.md", "icons/"] + icons + page + [
                 name + suffix for name in page for suffix in (".gz", ".br")]))
