@@ -102,7 +102,7 @@ class Served(unittest.TestCase):
                          read(os.path.join(WEB_BUILD, "index.html")).decode()).group(1)
         # The same policy, and frame-ancestors, which a meta element cannot carry.
         policy = meta + "; frame-ancestors 'none'"
-        tag = get(server.url, "/index.html")[1]["etag"]
+        tag = get(server.url, "/index.html", "br")[1]["etag"]
         for path, tag_sent, status in [("/" + n, None, 200) for n in list(PAGE) + ICONS] + [
                 ("/", None, 200), ("/index.html", tag, 304), ("/missing.js", None, 404)]:
             with self.subTest(path=path, status=status):
