@@ -34,11 +34,12 @@ def sequence(seed, browser):
     rng = random.Random(seed)
     scale = rng.choice((1, 1.5, 2, 2.5, 3) if browser == "chromium" else (1, 2))
     mobile = browser == "chromium" and rng.random() < 0.5
-    # Firefox's window must fit its X screen, 1600x1000 CSS pixels.
-    widest, tallest = (1920, 1200) if browser == "chromium" else (1600, 950)
+    # Firefox's window must fit its X screen, 1600x1000 CSS pixels, and is never narrower than 500
+    # (its toolbar's least width).
+    narrowest, widest, tallest = (320, 1920, 1200) if browser == "chromium" else (600, 1600, 950)
 
     def viewport():
-        return rng.randint(320, widest), rng.randint(300, tallest)
+        return rng.randint(narrowest, widest), rng.randint(300, tallest)
 
     actions = []
     for _ in range(rng.randint(1, 12)):
