@@ -7,6 +7,7 @@ import base64
 import ctypes
 import io
 import json
+import math
 import os
 import shutil
 import socket
@@ -73,6 +74,7 @@ class Firefox(Probed):
 
     def __init__(self, scale=1, timeout=60):
         self.next_id = 0
+        self.scale = scale
         self.fingers = 0  # touch sources down
         self.connection = None
         self.process = None
@@ -194,8 +196,7 @@ class Firefox(Probed):
         actions = []
         for step in steps:
             if isinstance(step, tuple):
-                actions.append({"type": "pointerMove", "x": step[0], "y": step[1], "origin": "viewport",
-                                "duration": 0})
+                actions.append(self._move(step))
             else:
                 actions += [{"type": "pointerDown", "button": step}, {"type": "pointerUp", "button": step}]
         return self.send("WebDriver:PerformActions", actions=[
@@ -264,11 +265,16 @@ class Firefox(Probed):
         finally:
             x11.XCloseDisplay(display)
 
+    def _move(self, point):
+        """The mouse's move to a point: Firefox puts it on the nearest whole device pixel, so here
+        the one that holds the point."""
+        x, y = (math.floor(c * self.scale) / self.scale for c in point)
+        return {"type": "pointerMove", "x": x, "y": y, "origin": "viewport", "duration": 0}
+
     def chord(self, start, end):
         """As browser.Browser.chord: left pressed at `start`, dragged to `end`, right clicked there."""
-        move = lambda point: {"type": "pointerMove", "x": point[0], "y": point[1], "origin": "viewport", "duration": 0}
         self.call("WebDriver:PerformActions", actions=[{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
-            move(start), {"type": "pointerDown", "button": 0}, move(end), {"type": "pointerDown", "button": 2},
+            self._move(start), {"type": "pointerDown", "button": 0}, self._move(end), {"type": "pointerDown", "button": 2},
             {"type": "pointerUp", "button": 2}, {"type": "pointerUp", "button": 0}]}])
         self.call("WebDriver:ReleaseActions")
 
