@@ -51,7 +51,7 @@ require = @sh cmake/require.sh $(1)
 # Configures the default build and builds these targets in it.
 build-default = cmake --preset default && cmake --build --preset default --target $(1)
 
-.PHONY: all run test workflow-asan workflow-clang test-wayland test-debian13 test-unstable test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
+.PHONY: all run test workflow-asan workflow-clang test-wayland test-debian13 test-unstable test-cross windows test-windows web serve-web test-web web-reference fuzz-web bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
 all: run
 
 run:
@@ -158,6 +158,17 @@ test-web:
 
 web-reference:
 	$(call build-default,reference_picture)
+
+# The page's input fuzzed in Chromium and Firefox for FUZZ_WEB_SECONDS, split between them, from
+# FUZZ_WEB_SEED (a random one if empty); both are printed, and each failing sequence with the command
+# that replays it.
+FUZZ_WEB_SECONDS ?= 300
+FUZZ_WEB_SEED ?=
+fuzz-web:
+	$(call require,$(WEB_TEST_PACKAGES))
+	$(MAKE) -j 2 web web-reference
+	ZEROLUME_WEB_BUILD=build/web ZEROLUME_REFERENCE=build/tests/web/reference_picture \
+	    /usr/bin/python3 tests/web/fuzz_web.py --seconds '$(FUZZ_WEB_SECONDS)' $(if $(FUZZ_WEB_SEED),--seed '$(FUZZ_WEB_SEED)')
 
 # The benchmarks under node, then the native ones, and the browser's medians set against both; then
 # the pacing of the browser's viewer in headless Chromium and of the native one in Xvfb, and the page's

@@ -8,8 +8,13 @@ import os
 import sys
 import urllib.parse
 
-TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
          ".webmanifest": "application/manifest+json", ".png": "image/png", ".md": "text/plain; charset=utf-8"}
+# The page's own policy (its meta element), sent with every response so that it covers the service
+# worker too; and frame-ancestors, which a meta element cannot carry: the page is framed nowhere.
+POLICY = ("default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; "
+          "connect-src 'self'; manifest-src 'self'; worker-src 'self'; base-uri 'none'; form-action 'none'; "
+          "frame-ancestors 'none'")
 # Best first.
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
 
@@ -52,6 +57,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if os.path.commonpath([file, self.root]) != self.root or not os.path.isfile(file):
             return None
         return file
+
+    def end_headers(self):
+        # Every answer, errors and 304 included; a file is never taken for a type other than its own.
+        self.send_header("Content-Security-Policy", POLICY)
+        self.send_header("X-Content-Type-Options", "nosniff")
+        super().end_headers()
 
     def respond(self, body):
         file = self.resolve()

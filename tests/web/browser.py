@@ -18,10 +18,11 @@ CHROMIUM = "/usr/bin/chromium"
 
 # Before the page's own scripts: every upload of the picture to the GPU (one a frame, SDL's
 # UpdateTexture) and every press of a button, timed (the browser's own, not those that the page
-# hands on to SDL), and whether the browser would show its menu for a right click, that is, whether
-# the contextmenu event reached the window undefended.
+# hands on to SDL), whether the browser would show its menu for a right click, that is, whether
+# the contextmenu event reached the window undefended, and what the page's policy refused.
 PROBE = """
-window.probe = { uploads: [], presses: [], menus: [] };
+window.probe = { uploads: [], presses: [], menus: [], refused: [] };
+addEventListener("securitypolicyviolation", (event) => window.probe.refused.push([event.effectiveDirective, event.blockedURI]));
 const upload = WebGLRenderingContext.prototype.texSubImage2D;
 WebGLRenderingContext.prototype.texSubImage2D = function (...args) {
   window.probe.uploads.push(performance.now());
@@ -30,6 +31,10 @@ WebGLRenderingContext.prototype.texSubImage2D = function (...args) {
 addEventListener("mousedown", (event) => { if (event.isTrusted) window.probe.presses.push(performance.now()); }, true);
 addEventListener("contextmenu", (event) => window.probe.menus.push(!event.defaultPrevented));
 """
+
+
+# A script that keeps the page's one thread for the milliseconds given.
+BUSY = "{ const end = performance.now() + %d; while (performance.now() < end); }"
 
 
 def _die_with_parent():
@@ -184,6 +189,10 @@ class Browser(Probed):
             raise RuntimeError(result["exceptionDetails"]["text"])
         return result["result"].get("value")
 
+    def busy(self, ms):
+        """Holds the page busy for that long from now; the id of the command to wait for."""
+        return self.send("Runtime.evaluate", self.session, expression=BUSY % ms)
+
     def open(self, url, timeout=30):
         """Navigates to the url and waits until the page has loaded, its scripts included."""
         self.events = [e for e in self.events if e["method"] != "Page.loadEventFired"]
@@ -213,10 +222,21 @@ class Browser(Probed):
         for id in ids:
             self.wait(id)
 
-    def touch(self, kind, *points):
-        """A touch event with the fingers at the given points, in CSS pixels of the page."""
-        return self.call("Input.dispatchTouchEvent", self.session, type=kind,
-                         touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)])
+    def chord(self, start, end):
+        """The left button pressed at `start`, the pointer dragged to `end`, the right button
+        pressed and released there, then the left released."""
+        ids = [self.mouse("mouseMoved", *start), self.mouse("mousePressed", *start, "left", 1, 1),
+               self.mouse("mouseMoved", *end, "left", 1), self.mouse("mousePressed", *end, "right", 3, 1),
+               self.mouse("mouseReleased", *end, "right", 1, 1), self.mouse("mouseReleased", *end, "left", 0, 1)]
+        for id in ids:
+            self.wait(id)
+
+    def touch(self, kind, *points, wait=True):
+        """A touch event with the fingers at the given points, in CSS pixels of the page; without
+        `wait`, the id of the command to wait for."""
+        id = self.send("Input.dispatchTouchEvent", self.session, type=kind,
+                       touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)])
+        return self.wait(id) if wait else id
 
     def screenshot(self, x, y, width, height, scale=1):
         """The pixels shown in that rectangle of CSS pixels, as a Pillow image of the screen's

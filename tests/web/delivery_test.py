@@ -23,7 +23,8 @@ from browser import Server  # noqa: E402
 from viewer_test import WEB_BUILD, Viewer  # noqa: E402
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-PAGE = {"index.html": "text/html; charset=utf-8", "zerolume.js": "text/javascript",
+PAGE = {"index.html": "text/html; charset=utf-8", "page.js": "text/javascript", "page.css": "text/css",
+        "zerolume.js": "text/javascript",
         "zerolume.wasm": "application/wasm", "manifest.webmanifest": "application/manifest+json",
         "sw.js": "text/javascript"}
 ICONS = ["icons/zerolume-%d.png" % size for size in (48, 64, 128, 256)]
@@ -94,6 +95,24 @@ class Served(unittest.TestCase):
             status, headers, body = get(server.url, "/" + icon, "gzip, br")
             self.assertEqual((status, headers["content-type"], headers.get("content-encoding")), (200, "image/png", None))
             self.assertEqual(body, read(os.path.join(SOURCE, "packaging", icon)))
+
+    def test_every_answer_carries_the_pages_policy_and_nosniff_as_the_docs_set_up_servers_to(self):
+        server = self.serve(WEB_BUILD)
+        meta = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]+)">',
+                         read(os.path.join(WEB_BUILD, "index.html")).decode()).group(1)
+        # The same policy, and frame-ancestors, which a meta element cannot carry.
+        policy = meta + "; frame-ancestors 'none'"
+        tag = get(server.url, "/index.html", "br")[1]["etag"]
+        for path, tag_sent, status in [("/" + n, None, 200) for n in list(PAGE) + ICONS] + [
+                ("/", None, 200), ("/index.html", tag, 304), ("/missing.js", None, 404)]:
+            with self.subTest(path=path, status=status):
+                answer = get(server.url, path, "br", tag_sent)
+                self.assertEqual(answer[0], status)
+                self.assertEqual(answer[1]["content-security-policy"], policy)
+                self.assertEqual(answer[1]["x-content-type-options"], "nosniff")
+        docs = read(os.path.join(SOURCE, "docs", "web.md")).decode()
+        self.assertIn('add_header Content-Security-Policy "%s" always;' % policy, docs)
+        self.assertIn('Header always set Content-Security-Policy "%s"' % policy, docs)
 
     def test_a_file_unchanged_since_the_client_got_it_is_not_sent_again(self):
         server = self.serve(WEB_BUILD)

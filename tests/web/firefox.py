@@ -7,6 +7,7 @@ import base64
 import ctypes
 import io
 import json
+import math
 import os
 import shutil
 import socket
@@ -14,7 +15,7 @@ import subprocess
 import tempfile
 import time
 
-from browser import PROBE, Probed, _die_with_parent
+from browser import BUSY, PROBE, Probed, _die_with_parent
 
 FIREFOX = "/usr/bin/firefox-esr"
 
@@ -73,13 +74,15 @@ class Firefox(Probed):
 
     def __init__(self, scale=1, timeout=60):
         self.next_id = 0
+        self.scale = scale
+        self.fingers = 0  # touch sources down
         self.connection = None
         self.process = None
         self.x = Xvfb(1600 * scale, 1000 * scale)
         self.profile = tempfile.mkdtemp(prefix="zerolume-firefox-")
         try:
             with open(os.path.join(self.profile, "user.js"), "w") as f:
-                for name, value in {**PREFS, "layout.css.devPixelsPerPx": "%d.0" % scale}.items():
+                for name, value in {**PREFS, "layout.css.devPixelsPerPx": "%.1f" % scale}.items():
                     f.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
             environment = dict(os.environ, DISPLAY=self.x.display, MOZ_CRASHREPORTER_DISABLE="1")
             environment.pop("WAYLAND_DISPLAY", None)
@@ -176,6 +179,10 @@ class Firefox(Probed):
             raise RuntimeError(value["error"])
         return value
 
+    def busy(self, ms):
+        """Holds the page busy for that long from now; the id of the command to wait for."""
+        return self.send("WebDriver:ExecuteScript", script=BUSY % ms, args=[])
+
     def open(self, url, timeout=30):
         """Navigates to the url once it has loaded, its scripts included; then the probe counts from
         there (Marionette runs nothing before the page's own scripts)."""
@@ -189,13 +196,50 @@ class Firefox(Probed):
         actions = []
         for step in steps:
             if isinstance(step, tuple):
-                # WebDriver takes whole CSS pixels: the one that holds the point.
-                actions.append({"type": "pointerMove", "x": int(step[0]), "y": int(step[1]), "origin": "viewport",
-                                "duration": 0})
+                actions.append(self._move(step))
             else:
                 actions += [{"type": "pointerDown", "button": step}, {"type": "pointerUp", "button": step}]
         return self.send("WebDriver:PerformActions", actions=[
             {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": actions}])
+
+    def touch(self, kind, *points, wait=True):
+        """Touches as browser.Browser.touch takes them, each a WebDriver touch source (finger i
+        for the point at i): touchStart puts down the fingers that are not yet down, touchMove moves
+        them, touchEnd lifts every finger."""
+        ids = []
+        sources = []
+        if kind == "touchEnd":
+            sources = [{"type": "pointer", "id": "finger%d" % i, "parameters": {"pointerType": "touch"},
+                        "actions": [{"type": "pointerUp", "button": 0}]} for i in range(self.fingers)]
+            self.fingers = 0
+        else:
+            for i, (x, y) in enumerate(points):
+                actions = [{"type": "pointerMove", "x": x, "y": y, "origin": "viewport", "duration": 0}]
+                if kind == "touchStart" and i >= self.fingers:
+                    actions.append({"type": "pointerDown", "button": 0})
+                sources.append({"type": "pointer", "id": "finger%d" % i, "parameters": {"pointerType": "touch"},
+                                "actions": actions})
+            self.fingers = max(self.fingers, len(points))
+        if sources:
+            ids.append(self.send("WebDriver:PerformActions", actions=sources))
+        if kind == "touchEnd":
+            ids.append(self.send("WebDriver:ReleaseActions"))
+        if not wait:
+            return ids[-1]
+        for id in ids:
+            self.wait(id)
+
+    def resize(self, width, height):
+        """The viewport made that size in CSS pixels, the window around it growing to fit."""
+        chrome = self.evaluate("[outerWidth - innerWidth, outerHeight - innerHeight]")
+        self.call("WebDriver:SetWindowRect", width=width + chrome[0], height=height + chrome[1])
+        deadline = time.monotonic() + 10
+        while self.evaluate("[innerWidth, innerHeight]") != [width, height]:
+            if time.monotonic() > deadline:
+                raise RuntimeError("the viewport did not become %dx%d" % (width, height))
+            time.sleep(0.05)
+        # The page fits the canvas on its resize event, before the next frame.
+        self.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))")
 
     def viewport_on_screen(self):
         """Where the viewport's top left corner is on the X screen."""
@@ -220,6 +264,19 @@ class Firefox(Probed):
             x11.XSync(display, False)
         finally:
             x11.XCloseDisplay(display)
+
+    def _move(self, point):
+        """The mouse's move to a point: Firefox puts it on the nearest whole device pixel, so here
+        the one that holds the point."""
+        x, y = (math.floor(c * self.scale) / self.scale for c in point)
+        return {"type": "pointerMove", "x": x, "y": y, "origin": "viewport", "duration": 0}
+
+    def chord(self, start, end):
+        """As browser.Browser.chord: left pressed at `start`, dragged to `end`, right clicked there."""
+        self.call("WebDriver:PerformActions", actions=[{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+            self._move(start), {"type": "pointerDown", "button": 0}, self._move(end), {"type": "pointerDown", "button": 2},
+            {"type": "pointerUp", "button": 2}, {"type": "pointerUp", "button": 0}]}])
+        self.call("WebDriver:ReleaseActions")
 
     def click(self, x, y, button):
         self.wait(self.pointer((x, y), {"left": 0, "middle": 1, "right": 2}[button]))

@@ -30,8 +30,7 @@ class FirefoxPage(viewer_test.Page):
         for i in range(3):
             a, b = (500 + 20 * i, 500), (1100 - 20 * i, 250)
             presses = len(self.browser.evaluate("window.probe.presses"))
-            hold = self.browser.send("WebDriver:ExecuteScript", args=[],
-                                     script="const end = performance.now() + 300; while (performance.now() < end);")
+            hold = self.browser.busy(300)
             time.sleep(0.1)  # for the page to be in the hold
             self.browser.x_clicks(origin, self.at(*a), self.at(*b))
             self.browser.wait(hold)
@@ -57,6 +56,47 @@ class FirefoxPage(viewer_test.Page):
 class FirefoxHighDensity(viewer_test.HighDensity):
     def launch(self):
         return Firefox(self.scale)
+
+
+class InAWindow:
+    """A Firefox window whose viewport is made the size that a case emulates in Chromium, at the
+    case's device scale; its pictures read at 1:1, for Firefox captures only the pixels it shows."""
+
+    def launch(self):
+        self.scale = self.metrics[2]
+        return Firefox(self.scale)
+
+    def emulate(self, width, height, scale, mobile):
+        self.browser.resize(width, height)
+
+    def picture(self):
+        size = self.browser.evaluate("[innerWidth, innerHeight]")
+        self.browser.resize(1400, 900)
+        self.measure()
+        picture = super().picture()
+        self.browser.resize(*size)
+        self.measure()
+        return picture
+
+
+class FirefoxMouseEdges(InAWindow, viewer_test.MouseEdges):
+    sides = ("left", "right", "bottom")  # WebDriver moves no pointer above the viewport
+
+
+class FirefoxTouchEdges(InAWindow, viewer_test.TouchEdges):
+    metrics = (556, 900, 1, True)
+    sides = ("left", "right", "bottom")
+    # WebDriver's actions wait for a busy page: a touch sent while it is busy goes down after.
+    busy_from = ("after it",)
+
+
+
+class FirefoxInjected(viewer_test.Injected):
+    """Marionette's probe comes only once the page has loaded: it sees the refusal of the script
+    added in the running page, not that of the server's, which the test finds not run all the same."""
+
+    def launch(self):
+        return Firefox()
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ roots (ZEROLUME_REFERENCE). Run one case as `viewer_test.py Class.test_name`."""
 
 import glob
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -14,7 +15,7 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Server  # noqa: E402
+from browser import BUSY, Browser, Server  # noqa: E402
 
 WEB_BUILD = os.environ.get("ZEROLUME_WEB_BUILD", "build/web")
 NODE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "node.sh")
@@ -38,6 +39,7 @@ class Viewer(unittest.TestCase):
     scale = 1
     metrics = None  # a viewport to emulate: width, height, device scale and whether it is a phone's
     draws = True  # whether the viewer gets as far as its first frame
+    injected = None  # a script that the server adds into the page
 
     def folder(self):
         """The folder that the page is served from."""
@@ -54,6 +56,7 @@ class Viewer(unittest.TestCase):
         self.addCleanup(self.server.stop)
         self.browser = self.launch()
         self.addCleanup(self.browser.stop)
+        self.addCleanup(self.assertNothingRefused)
         if self.metrics:
             self.emulate(*self.metrics)
         self.prepare()
@@ -127,6 +130,11 @@ class Viewer(unittest.TestCase):
         if shown != expected:
             differ = sum(1 for i in range(0, len(shown), 3) if shown[i:i + 3] != expected[i:i + 3])
             self.fail("%d pixels differ from the renderer's picture" % differ)
+
+    def assertNothingRefused(self):
+        """The page ran under its policy and the policy refused it nothing."""
+        if self.injected is None:
+            self.assertEqual(self.browser.evaluate("window.probe ? window.probe.refused : []"), [])
 
     def assertBlack(self):
         self.assertEqual(self.picture(), bytes(3 * WIDTH * HEIGHT))
@@ -203,8 +211,7 @@ class Page(Viewer):
     def test_two_clicks_in_one_frame_add_one_root_where_the_second_was(self):
         self.click(200, 150)
         # The page is held busy while both clicks arrive, so that the viewer's next poll sees both.
-        hold = self.browser.send("Runtime.evaluate", self.browser.session,
-                                 expression="{ const end = performance.now() + 300; while (performance.now() < end); }")
+        hold = self.browser.busy(300)
         pending = []
         for x, y in (self.at(500, 500), self.at(1100, 250)):
             pending += [self.browser.mouse("mouseMoved", x, y),
@@ -311,7 +318,7 @@ class Phone(Viewer):
         self.assertBlack()
         self.assertEqual(self.browser.evaluate("[visualViewport.scale, scrollX, scrollY]"), [1, 0, 0])
         # Pixels that no whole CSS pixel's position would reach through SDL's own scaling. Each edit is
-        # made when the finger lifts or the hold's time is up: the passes are counted from after it.
+        # made when the finger lifts: the passes are counted from after it.
         for root in ((101, 77), (1278, 2), (643, 500)):
             self.tap(*root)
             self.roots.append(root)
@@ -331,6 +338,147 @@ class Phone(Viewer):
         self.assertNotIn(True, self.browser.evaluate("window.probe.menus"), "the browser's menu would open")
         self.assertEqual(self.browser.evaluate("getSelection().toString()"), "")
         self.assertEqual(self.browser.evaluate("visualViewport.scale"), 1, "a double tap zoomed the page")
+
+
+class Edges(Viewer):
+    """Input at the edges of the picture and of a gesture. Chromium hands the canvas events a little
+    beside its box: up to a CSS pixel at device scales above 1, a few pixels for a finger."""
+
+    sides = ("left", "top", "right", "bottom")
+
+    def settle(self, before):
+        """Waits for frames enough that the viewer has taken what the page handed it."""
+        self.assertTrue(self.browser.wait_for_uploads(before + 3), "no frames")
+
+    def off(self, side, by):
+        """A point `by` CSS pixels off the picture on that side."""
+        return {"left": (self.left - by, self.top + self.height / 2),
+                "top": (self.left + self.width / 3, self.top - by),
+                "right": (self.left + self.width + by, self.top + self.height / 3),
+                "bottom": (self.left + self.width / 2, self.top + self.height + by)}[side]
+
+    def tap(self, point, seconds=0.05):
+        before = self.browser.uploads()
+        self.browser.touch("touchStart", point)
+        time.sleep(seconds)
+        self.browser.touch("touchEnd")
+        self.settle(before)
+
+
+class MouseEdges(Edges):
+    metrics = (1440, 759, 2, False)
+
+    def test_a_click_off_the_picture_does_nothing_and_its_edge_pixels_take_theirs(self):
+        self.click(640, 360)
+        for button, side in ((button, side) for button in ("left", "right") for side in self.sides):
+            with self.subTest(button=button, side=side):
+                before = self.browser.uploads()
+                self.browser.click(*self.off(side, 0.5), button)
+                self.settle(before)
+                self.assertShowsTheRoots()
+        # The pointer is the canvas's while a button is held, off the picture as well: a left press on
+        # it adds a root, a right press off it nothing.
+        before = self.browser.uploads()
+        self.browser.chord(self.at(900, 700), self.off("bottom", 5))
+        self.roots.append((900, 700))
+        self.passes(before)
+        self.assertShowsTheRoots()
+        for root in ((0, 0), (1279, 719), (0, 719), (1279, 0)):
+            self.click(*root)
+        self.assertShowsTheRoots()
+
+
+class TouchEdges(Edges):
+    metrics = (556, 1007, 1.5, True)
+    busy_from = ("before the touch", "after it")
+
+    def setUp(self):
+        super().setUp()
+        self.tap(self.at(300, 200))
+        self.roots.append((300, 200))
+        self.passes(self.browser.uploads())
+
+    def test_a_tap_or_hold_off_the_picture_does_nothing(self):
+        for side in self.sides:
+            for seconds in (0.05, 0.8):
+                with self.subTest(side=side, seconds=seconds):
+                    self.tap(self.off(side, 2.2), seconds)
+                    self.assertShowsTheRoots()
+
+    def test_a_second_finger_anywhere_on_the_page_makes_the_touch_nothing(self):
+        hint = self.browser.evaluate("(() => { const r = document.getElementById('hint').getBoundingClientRect();"
+                                     " return [r.left + 20, r.top + r.height / 2]; })()")
+        elsewhere = [("the hint", tuple(hint)), ("the margin", (1, self.top + 100)), ("below it all", (200, self.browser.evaluate("innerHeight") - 5)),
+                     ("the canvas", self.at(1000, 600))]
+        for where, second in elsewhere:
+            for seconds in (0.05, 0.8):  # a tap's time and a hold's
+                with self.subTest(second=where, seconds=seconds):
+                    before = self.browser.uploads()
+                    first = self.at(640, 360)
+                    self.browser.touch("touchStart", first)
+                    self.browser.touch("touchStart", first, second)
+                    time.sleep(seconds)
+                    self.browser.touch("touchEnd")
+                    self.settle(before)
+                    self.assertShowsTheRoots()
+
+    def test_a_hold_is_a_hold_when_the_page_was_too_busy_to_time_it(self):
+        # The finger lifts 0.7 s after it went down, while the page is busy: from before the touch (it
+        # takes both events at once) or from 0.1 s after it (it takes the lift when a timer started
+        # with the touch is due as well, and takes input first).
+        for busy in self.busy_from:
+            with self.subTest(busy=busy):
+                ids = []
+                before = self.browser.uploads()
+                if busy == "before the touch":
+                    ids.append(self.browser.busy(1200))
+                    time.sleep(0.1)
+                else:
+                    self.browser.evaluate("addEventListener('pointerdown', () => setTimeout(() => { %s }, 100),"
+                                          " { once: true })" % (BUSY % 1200))
+                ids.append(self.browser.touch("touchStart", self.at(640, 360), wait=False))
+                time.sleep(0.7)
+                ids.append(self.browser.touch("touchEnd", wait=False))
+                for id in ids:
+                    self.browser.wait(id)
+                self.settle(before)
+                self.roots.pop()
+                self.passes(self.browser.uploads())
+                self.assertBlack()
+                self.tap(self.at(300, 200))
+                self.roots.append((300, 200))
+                self.passes(self.browser.uploads())
+
+
+class Injected(Viewer):
+    """The page served with a script that the server added into it, as one that nobody checks might."""
+
+    injected = "<script>window.injected = 'by the server';</script>"
+
+    def folder(self):
+        copy = tempfile.TemporaryDirectory()
+        self.addCleanup(copy.cleanup)
+        for name in glob.glob(os.path.join(WEB_BUILD, "*.*")):
+            if not os.path.basename(name).startswith("index.html"):  # the copies are of the page unchanged
+                shutil.copy(name, copy.name)
+        shutil.copytree(os.path.join(WEB_BUILD, "icons"), os.path.join(copy.name, "icons"))
+        with open(os.path.join(WEB_BUILD, "index.html")) as f:
+            page = f.read()
+        with open(os.path.join(copy.name, "index.html"), "w") as f:
+            f.write(page.replace("</head>", self.injected + "\n</head>"))
+        return copy.name
+
+    def test_an_inline_script_is_refused_and_reported_and_the_viewer_runs(self):
+        self.assertTrue(self.started, "no frame drawn")
+        # One more, added by a script of the page's own world, as a compromised library would.
+        self.browser.evaluate("(() => { const s = document.createElement('script');"
+                              " s.textContent = \"window.injected = 'in the page'\"; document.body.append(s); })()")
+        self.assertIsNone(self.browser.evaluate("window.injected ?? null"))
+        refused = self.browser.evaluate("window.probe.refused")
+        self.assertIn(["script-src-elem", "inline"], refused)
+        self.assertEqual({tuple(r) for r in refused}, {("script-src-elem", "inline")}, "nothing else refused")
+        self.click(700, 300)
+        self.assertShowsTheRoots()
 
 
 class Loading(Viewer):
@@ -376,7 +524,7 @@ class Zip(Viewer):
         unpacked = tempfile.TemporaryDirectory()
         self.addCleanup(unpacked.cleanup)
         with zipfile.ZipFile(zips[0]) as z:
-            page = ["index.html", "manifest.webmanifest", "sw.js", "zerolume.js", "zerolume.wasm"]
+            page = ["index.html", "page.js", "page.css", "manifest.webmanifest", "sw.js", "zerolume.js", "zerolume.wasm"]
             icons = ["icons/zerolume-%d.png" % size for size in (48, 64, 128, 256)]
             self.assertEqual(sorted(z.namelist()), sorted(["LICENSE", "README.md", "icons/"] + icons + page + [
                 name + suffix for name in page for suffix in (".gz", ".br")]))
