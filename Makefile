@@ -7,8 +7,11 @@
 PACKAGES := cmake ninja-build make g++ clang libclang-rt-dev llvm \
             libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 \
             libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev \
-            dpkg-dev desktop-file-utils lintian file appstream diffoscope-minimal clang-format
+            dpkg-dev debhelper desktop-file-utils lintian file appstream diffoscope-minimal clang-format
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
+# The Debian package without its tests: what packaging/debian/control's Build-Depends name outside
+# the nocheck profile.
+DEB_PACKAGES := debhelper cmake ninja-build g++ libsdl2-dev libhwy-dev libwayland-dev dpkg-dev
 # The Windows build: mingw-w64's cross compilers, Wine to run what they build, GoogleTest's sources,
 # and SDL2 and Highway built from Debian's source packages (dpkg-source unpacks them).
 WINDOWS_PACKAGES := $(PACKAGES) g++-mingw-w64-x86-64-posix wine wine64 googletest
@@ -46,7 +49,7 @@ require = @sh cmake/require.sh $(1)
 # Configures the default build and builds these targets in it.
 build-default = cmake --preset default && cmake --build --preset default --target $(1)
 
-.PHONY: all run test workflow-asan workflow-clang test-wayland test-debian13 test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
+.PHONY: all run test dist deb-source workflow-asan workflow-clang test-wayland test-debian13 test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
 all: run
 
 run:
@@ -194,21 +197,30 @@ soak-web: web
 	$(call require,$(WEB_TEST_PACKAGES))
 	/usr/bin/python3 tests/web/soak.py build/web $(SOAK_WEB_SECONDS)
 
-# The Debian package, build/zerolume_<version>_<arch>.deb.
-package:
-	$(call require,$(PACKAGES))
-	$(call build-default,zerolume manual changelog)
-	cd build && cpack -G DEB
+# The release tarball of a commit, build/zerolume-<version>.tar.xz, with its SHA-256 sum beside it:
+# git archive's tar of the commit (its files' times are the commit's), compressed by one thread, is
+# the same bytes on any machine. The Debian packaging is left out (.gitattributes).
+COMMIT ?= HEAD
+VERSION := $(shell sed -n 's/^project.zerolume VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+dist:
+	$(call require,git xz-utils)
+	mkdir -p build
+	git archive --format=tar --prefix=zerolume-$(VERSION)/ $(COMMIT) | xz -T1 -6 > build/zerolume-$(VERSION).tar.xz
+	cd build && sha256sum zerolume-$(VERSION).tar.xz > zerolume-$(VERSION).tar.xz.sha256
 
-# The icons in packaging/icons, cut from a screenshot of the running viewer.
-icons:
-	$(call require,$(SCREENSHOT_PACKAGES))
-	$(call build-default,screenshot)
-	./packaging/make-icons.sh
+# The Debian source package in build/debian: the tarball as its orig tarball, packaging/debian of the
+# same commit as its debian/.
+deb-source: dist
+	$(call require,dpkg-dev)
+	rm -rf build/debian && mkdir -p build/debian
+	cp build/zerolume-$(VERSION).tar.xz build/debian/zerolume_$(VERSION).orig.tar.xz
+	tar -C build/debian -xf build/debian/zerolume_$(VERSION).orig.tar.xz
+	git archive --format=tar --prefix=debian/ $(COMMIT):packaging/debian | tar -C build/debian/zerolume-$(VERSION) -xf -
+	cd build/debian && dpkg-source -b zerolume-$(VERSION)
 
-# docs/screenshot.png from the viewer's own window in a private Xvfb.
-screenshot:
-	$(call require,$(SCREENSHOT_PACKAGES))
-	$(call build-default,screenshot)
-	./build/tools/screenshot build/screenshot.ppm
-	/usr/bin/convert build/screenshot.ppm docs/screenshot.png
+# The Debian package, build/zerolume_<version>_<arch>.deb, built from the source package as Debian
+# builds it; the tests are make test's.
+package: deb-source
+	$(call require,$(DEB_PACKAGES))
+	cd build/debian/zerolume-$(VERSION) && DEB_BUILD_OPTIONS="nocheck parallel=$$(nproc)" dpkg-buildpackage -b -us -uc -Pnocheck
+	cp build/debian/zerolume_*.deb build/
