@@ -12,6 +12,9 @@ SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 # The Debian package without its tests: what packaging/debian/control's Build-Depends name outside
 # the nocheck profile.
 DEB_PACKAGES := debhelper cmake ninja-build g++ libsdl2-dev libhwy-dev libwayland-dev dpkg-dev
+# Debian's gates (packaging/debian-gates.sh): its builder, tests and checkers, mmdebstrap for their
+# roots with the user namespaces' id maps, qemu to run what the roots hold.
+GATES_PACKAGES := $(PACKAGES) sbuild autopkgtest piuparts reprotest blhc mmdebstrap uidmap qemu-user
 # The Windows build: mingw-w64's cross compilers, Wine to run what they build, GoogleTest's sources,
 # and SDL2 and Highway built from Debian's source packages (dpkg-source unpacks them).
 WINDOWS_PACKAGES := $(PACKAGES) g++-mingw-w64-x86-64-posix wine wine64 googletest
@@ -49,7 +52,7 @@ require = @sh cmake/require.sh $(1)
 # Configures the default build and builds these targets in it.
 build-default = cmake --preset default && cmake --build --preset default --target $(1)
 
-.PHONY: all run test dist deb-source workflow-asan workflow-clang test-wayland test-debian13 test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
+.PHONY: all run test dist deb-source debian-gates workflow-asan workflow-clang test-wayland test-debian13 test-cross windows test-windows web serve-web test-web web-reference bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
 all: run
 
 run:
@@ -224,3 +227,11 @@ package: deb-source
 	$(call require,$(DEB_PACKAGES))
 	cd build/debian/zerolume-$(VERSION) && DEB_BUILD_OPTIONS="nocheck parallel=$$(nproc)" dpkg-buildpackage -b -us -uc -Pnocheck
 	cp build/debian/zerolume_*.deb build/
+
+# Debian's gates on the source package, for RELEASE (the machine's own by default, or trixie or
+# unstable), each timed, in clean roots under build/gates (docs/building.md).
+RELEASE ?= $(CODENAME)
+debian-gates: deb-source
+	$(call require,$(GATES_PACKAGES))
+	$(call build-default,viewer_smoke_tests)
+	sh packaging/debian-gates.sh build/debian/zerolume_$(VERSION)-*.dsc $(RELEASE) build/gates build/tests/viewer/viewer_smoke_tests
