@@ -21,7 +21,8 @@ out="$gates/$suite"
 owner=zerolume-gates
 id "$owner" > /dev/null 2>&1 || useradd --create-home --shell /bin/sh "$owner"
 as_builder() { runuser -u "$owner" -- "$@"; }
-rm -rf "$out"
+# Nothing is mounted there once a gate has ended; rm stays on the one file system all the same.
+rm -rf --one-file-system "$out"
 mkdir -p "$out"
 chown "$owner" "$gates" "$out"
 times="$out/times"
@@ -79,24 +80,24 @@ gate blhc blhc --buildd "$out"/sbuild/zerolume_*_amd64.build
 gate autopkgtest as_builder autopkgtest --apt-upgrade --output-dir="$out/autopkgtest" "$deb" "$dsc" -- \
     unshare --release "$suite" --tarball "$buildd"
 
+# Debian 13's debconf leaves its folder tmp.ci behind, which Debian 12's piuparts does not know yet.
 gate piuparts piuparts --basetgz="$minbase" --distribution="$suite" --mirror="$mirror main" \
-    ${aptopt:+--apt-option="$aptopt"} "$deb"
+    ${aptopt:+--no-check-valid-until} --ignore=/var/cache/debconf/tmp.ci/ "$deb"
 
-# Two builds of the unpacked source, the second under every variation that reprotest offers, must
-# give the same .deb. reprotest's testbed is a chroot, which only root may enter, made here with the
-# build's dependencies and what the variations use: faketime, disorderfs (a FUSE file system that
-# reorders directories), locales, and sudo with a second user for user_group.
+# Two builds of the unpacked source, the second under every variation that reprotest offers but
+# user_group, must give the same .deb (docs/platforms.md says why not that one). reprotest's testbed
+# is a chroot, which only root may enter, made here with the build's dependencies and what the
+# variations use: faketime, disorderfs (a FUSE file system that reorders directories), locales.
 reprotest_gate() {
     root="$out/reprotest-root"
     src="$out/reprotest-source"
     dpkg-source --no-check -x "$dsc" "$src" > /dev/null
-    mmdebstrap --variant=buildd ${aptopt:+--aptopt="$aptopt"} --include=disorderfs,fuse3,faketime,locales-all,sudo \
+    mmdebstrap --variant=buildd ${aptopt:+--aptopt="$aptopt"} --include=disorderfs,fuse3,faketime,locales-all \
         --customize-hook="cp -R '$src' \"\$1/tmp/src\"" \
         --customize-hook='chroot "$1" apt-get -y --no-install-recommends -P nocheck build-dep /tmp/src' \
-        --customize-hook='chroot "$1" useradd --create-home builduser' \
         "$suite" "$root" "deb $mirror $suite main"
     unshare --mount sh -ec 'mount --rbind /proc "$1/proc"; mount --rbind /dev "$1/dev"; shift; "$@"' sh "$root" \
-        reprotest --store-dir="$out/reprotest" --variations=+all,user_group.available+=builduser:builduser \
+        reprotest --store-dir="$out/reprotest" --min-cpus="$(nproc)" --variations=+all,-user_group \
         -c 'DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage --no-sign -b -Pnocheck' "$src" '../zerolume_*.deb' -- chroot "$root"
 }
 gate reprotest reprotest_gate
@@ -105,8 +106,8 @@ gate reprotest reprotest_gate
 draws() {
     arch=$1
     root="$out/$arch-root"
-    strap --variant=extract --architectures="$arch" --include="$2,libgl1-mesa-dri" "$suite" "$root" \
-        "deb $mirror $suite main"
+    strap --variant=extract --architectures="$arch" --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
+        --include="$2" --include=libgl1-mesa-dri "$suite" "$root" "deb $mirror $suite main"
     ZEROLUME_VIEWER="$root/usr/bin/zerolume" ZEROLUME_EMULATOR="qemu-$3 -L $root" "$smoke_tests" --gtest_brief=1
 }
 cross_gate() {
