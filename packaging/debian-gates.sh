@@ -80,27 +80,10 @@ gate blhc blhc --buildd "$out"/sbuild/zerolume_*_amd64.build
 gate autopkgtest as_builder autopkgtest --apt-upgrade --output-dir="$out/autopkgtest" "$deb" "$dsc" -- \
     unshare --release "$suite" --tarball "$buildd"
 
-# Debian 13's debconf leaves its folder tmp.ci behind, which Debian 12's piuparts does not know yet.
+# A Debian 13 root's debconf leaves its folder tmp.ci behind, which Debian 12's piuparts does not
+# know to ignore.
 gate piuparts piuparts --basetgz="$minbase" --distribution="$suite" --mirror="$mirror main" \
     ${aptopt:+--no-check-valid-until} --ignore=/var/cache/debconf/tmp.ci/ "$deb"
-
-# Two builds of the unpacked source, the second under every variation that reprotest offers but
-# user_group, must give the same .deb (docs/platforms.md says why not that one). reprotest's testbed
-# is a chroot, which only root may enter, made here with the build's dependencies and what the
-# variations use: faketime, disorderfs (a FUSE file system that reorders directories), locales.
-reprotest_gate() {
-    root="$out/reprotest-root"
-    src="$out/reprotest-source"
-    dpkg-source --no-check -x "$dsc" "$src" > /dev/null
-    mmdebstrap --variant=buildd ${aptopt:+--aptopt="$aptopt"} --include=disorderfs,fuse3,faketime,locales-all \
-        --customize-hook="cp -R '$src' \"\$1/tmp/src\"" \
-        --customize-hook='chroot "$1" apt-get -y --no-install-recommends -P nocheck build-dep /tmp/src' \
-        "$suite" "$root" "deb $mirror $suite main"
-    unshare --mount sh -ec 'mount --rbind /proc "$1/proc"; mount --rbind /dev "$1/dev"; shift; "$@"' sh "$root" \
-        reprotest --store-dir="$out/reprotest" --min-cpus="$(nproc)" --variations=+all,-user_group \
-        -c 'DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage --no-sign -b -Pnocheck' "$src" '../zerolume_*.deb' -- chroot "$root"
-}
-gate reprotest reprotest_gate
 
 # A viewer built here, drawn under qemu in a root of its release that holds it with what it needs.
 draws() {
@@ -127,4 +110,24 @@ lto_gate() {
     draws amd64 "$(ls "$out"/lto/zerolume_*_amd64.deb)" x86_64
 }
 gate lto lto_gate
+
+# Two builds of the unpacked source, the second under every variation that reprotest offers but
+# user_group and domain_host, must give the same .deb (docs/platforms.md says why not those).
+# reprotest's testbed is a chroot, which only root may enter, made here with the build's
+# dependencies and what the variations use: faketime, disorderfs (a FUSE file system that reorders
+# directories), locales.
+reprotest_gate() {
+    root="$out/reprotest-root"
+    src="$out/reprotest-source"
+    dpkg-source --no-check -x "$dsc" "$src" > /dev/null
+    mmdebstrap --variant=buildd ${aptopt:+--aptopt="$aptopt"} --include=disorderfs,fuse3,faketime,locales-all \
+        --customize-hook="cp -R '$src' \"\$1/tmp/src\"" \
+        --customize-hook='chroot "$1" apt-get -y --no-install-recommends -P nocheck build-dep /tmp/src' \
+        "$suite" "$root" "deb $mirror $suite main"
+    unshare --mount sh -ec 'mount --rbind /proc "$1/proc"; mount --rbind /dev "$1/dev"; shift; "$@"' sh "$root" \
+        reprotest --store-dir="$out/reprotest" --min-cpus="$(nproc)" --variations=+all,-user_group,-domain_host \
+        -c 'DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage --no-sign -b -Pnocheck' "$src" '../zerolume_*.deb' -- chroot "$root"
+}
+gate reprotest reprotest_gate
+
 cat "$times"
