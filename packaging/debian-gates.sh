@@ -44,7 +44,9 @@ strap() {
     as_builder mmdebstrap --mode=unshare --skip=output/mknod ${aptopt:+--aptopt="$aptopt"} "$@"
 }
 buildd="$gates/$suite-buildd.tar"
-[ -e "$buildd" ] || gate root-buildd strap --variant=buildd "$suite" "$buildd" "deb $mirror $suite main"
+# apt-utils brings the root's own apt solver, which sbuild's cross builds use; without it sbuild
+# copies in the machine's, which cannot load another release's libapt-pkg.
+[ -e "$buildd" ] || gate root-buildd strap --variant=buildd --include=apt-utils "$suite" "$buildd" "deb $mirror $suite main"
 minbase="$gates/$suite-minbase.tar.gz"
 [ -e "$minbase" ] || gate root-minbase strap --variant=minbase "$suite" "$minbase" "deb $mirror $suite main"
 
@@ -69,7 +71,7 @@ sbuild_() {
 build_in() { mkdir -p "$1" && chown "$owner" "$1" && cd "$1"; }
 sbuild_gate() {
     build_in "$out/sbuild"
-    sbuild_ --source --run-lintian --lintian-opts="$lintian_opts" || { tail -80 ./*.build; return 1; }
+    sbuild_ --source --run-lintian --lintian-opts="$lintian_opts" || { tail -n 80 ./*.build; return 1; }
     ! grep -E '^[EWIP]: zerolume' ./*.build || return 1
 }
 gate sbuild sbuild_gate
@@ -95,7 +97,7 @@ draws() {
 }
 cross_gate() {
     build_in "$out/cross"
-    sbuild_ --host=arm64 --profiles=cross,nocheck --no-run-lintian || { tail -80 ./*.build; return 1; }
+    sbuild_ --host=arm64 --profiles=cross,nocheck --no-run-lintian || { tail -n 80 ./*.build; return 1; }
     draws arm64 "$(ls "$out"/cross/zerolume_*_arm64.deb)" aarch64
 }
 gate cross-arm64 cross_gate
@@ -105,7 +107,7 @@ lto_gate() {
     build_in "$out/lto"
     # sbuild passes only the variables that a .buildinfo may record, and these options are not one.
     echo "\$build_environment = { DEB_BUILD_MAINT_OPTIONS => 'optimize=+lto' }; 1;" > lto.conf
-    SBUILD_CONFIG="$PWD/lto.conf" sbuild_ --profiles=nocheck --no-run-lintian || { tail -80 ./*.build; return 1; }
+    SBUILD_CONFIG="$PWD/lto.conf" sbuild_ --profiles=nocheck --no-run-lintian || { tail -n 80 ./*.build; return 1; }
     grep -q -- '-flto' ./*.build || { echo "no -flto in the build log"; return 1; }
     draws amd64 "$(ls "$out"/lto/zerolume_*_amd64.deb)" x86_64
 }
