@@ -46,22 +46,28 @@ strap() {
 buildd="$gates/$suite-buildd.tar"
 # apt-utils brings the root's own apt solver, which sbuild's cross builds use; without it sbuild
 # copies in the machine's, which cannot load another release's libapt-pkg.
-[ -e "$buildd" ] || gate root-buildd strap --variant=buildd --include=apt-utils "$suite" "$buildd" "deb $mirror $suite main"
+[ -e "$buildd" ] ||
+    gate root-buildd strap --variant=buildd --include=apt-utils "$suite" "$buildd" "deb $mirror $suite main"
 minbase="$gates/$suite-minbase.tar.gz"
 [ -e "$minbase" ] || gate root-minbase strap --variant=minbase "$suite" "$minbase" "deb $mirror $suite main"
 
 # The package as a buildd builds it, with its tests, and lintian inside that root: no tag of any
-# classification but those the packaging overrides with a comment, and two that one release's
-# lintian reports and another's would call unused overrides: Debian 12's and 13's lintian know
-# Standards-Version 4.6.2 and 4.7.2 at most, not unstable's 4.7.4, and AppStream 1.0 (Debian 13 on)
-# warns that no homepage is named, which lintian reports as a failed validation (the metadata
-# autopkgtest accepts that one warning alone).
+# classification but those the packaging overrides with a comment, and those that one release's
+# lintian reports where another's would call the override unused. Debian 12's and 13's lintian
+# know Standards-Version 4.6.2 and 4.7.2 at most, not unstable's 4.7.4. AppStream 1.0 (Debian 13
+# on) warns that no homepage is named, which lintian reports as a failed validation (the metadata
+# autopkgtest accepts that one warning alone). Unstable's finds redundant or old what the older
+# releases need: Priority: optional and Rules-Requires-Root: no, which their dpkg does not assume,
+# and compat 13, the newest that Debian 12's debhelper gives.
 lintian_opts="--pedantic --display-info --fail-on error,warning,info,pedantic"
 case $suite in
-bookworm) lintian_opts="$lintian_opts --suppress-tags newer-standards-version" ;;
-trixie) lintian_opts="$lintian_opts --suppress-tags newer-standards-version,appstream-metadata-validation-failed" ;;
-*) lintian_opts="$lintian_opts --suppress-tags appstream-metadata-validation-failed" ;;
+bookworm) suppress=newer-standards-version ;;
+trixie) suppress=newer-standards-version,appstream-metadata-validation-failed ;;
+*) suppress=appstream-metadata-validation-failed,package-uses-old-debhelper-compat-version
+   suppress=$suppress,redundant-priority-optional-field,redundant-rules-requires-root-no-field ;;
 esac
+lintian_opts="$lintian_opts --suppress-tags $suppress"
+
 # The .changes name the changelog's distribution, unstable, where a new package enters, whichever
 # release's root builds it.
 sbuild_() {
