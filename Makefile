@@ -8,8 +8,14 @@
 PACKAGES := cmake ninja-build make g++ clang libclang-rt-dev llvm \
             libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 netpbm \
             libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev libpng-dev \
-            dpkg-dev desktop-file-utils lintian file appstream diffoscope-minimal clang-format
+            dpkg-dev debhelper desktop-file-utils lintian file appstream diffoscope-minimal clang-format
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
+# The Debian package without its tests: what packaging/debian/control's Build-Depends name outside
+# the nocheck profile.
+DEB_PACKAGES := debhelper cmake ninja-build g++ libsdl2-dev libhwy-dev libwayland-dev netpbm dpkg-dev
+# Debian's gates (packaging/debian-gates.sh): its builder, tests and checkers, mmdebstrap for their
+# roots with the user namespaces' id maps, qemu to run what the roots hold.
+GATES_PACKAGES := $(PACKAGES) sbuild autopkgtest piuparts reprotest blhc mmdebstrap uidmap qemu-user
 # The Windows build: mingw-w64's cross compilers, Wine to run what they build, GoogleTest's sources,
 # and SDL2 and Highway built from Debian's source packages (dpkg-source unpacks them); ImageMagick
 # and icoutils make the program's icon and read its resources back, xprop reads its window's icon
@@ -51,7 +57,7 @@ require = @sh cmake/require.sh $(1)
 # Configures the default build and builds these targets in it.
 build-default = cmake --preset default && cmake --build --preset default --target $(1)
 
-.PHONY: all run test workflow-asan workflow-clang test-wayland test-debian13 test-unstable test-cross windows test-windows web serve-web test-web web-reference fuzz-web bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
+.PHONY: all run test dist deb-source debian-gates workflow-asan workflow-clang test-wayland test-debian13 test-unstable test-cross windows test-windows web serve-web test-web web-reference fuzz-web bench-web bench fuzz fuzz-merge memcheck soak soak-web package icons screenshot
 all: run
 
 run:
@@ -222,11 +228,41 @@ soak-web: web
 	$(call require,$(WEB_TEST_PACKAGES))
 	/usr/bin/python3 tests/web/soak.py build/web $(SOAK_WEB_SECONDS)
 
-# The Debian package, build/zerolume_<version>_<arch>.deb.
-package:
-	$(call require,$(PACKAGES))
-	$(call build-default,zerolume manual changelog)
-	cd build && cpack -G DEB
+# The release tarball of a commit, build/zerolume-<version>.tar.xz, with its SHA-256 sum beside it:
+# git archive's tar of the commit (its files' times are the commit's), compressed by one thread, is
+# the same bytes on any machine. The Debian packaging is left out (.gitattributes).
+COMMIT ?= HEAD
+VERSION := $(shell sed -n 's/^project.zerolume VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+dist:
+	$(call require,git xz-utils)
+	mkdir -p build
+	git archive --format=tar --prefix=zerolume-$(VERSION)/ $(COMMIT) | xz -T1 -6 > build/zerolume-$(VERSION).tar.xz
+	cd build && sha256sum zerolume-$(VERSION).tar.xz > zerolume-$(VERSION).tar.xz.sha256
+
+# The Debian source package in build/debian: the tarball as its orig tarball, packaging/debian of the
+# same commit as its debian/.
+deb-source: dist
+	$(call require,dpkg-dev)
+	rm -rf build/debian && mkdir -p build/debian
+	cp build/zerolume-$(VERSION).tar.xz build/debian/zerolume_$(VERSION).orig.tar.xz
+	tar -C build/debian -xf build/debian/zerolume_$(VERSION).orig.tar.xz
+	git archive --format=tar --prefix=debian/ $(COMMIT):packaging/debian | tar -C build/debian/zerolume-$(VERSION) -xf -
+	cd build/debian && dpkg-source -b zerolume-$(VERSION)
+
+# The Debian package, build/zerolume_<version>_<arch>.deb, built from the source package as Debian
+# builds it; the tests are make test's.
+package: deb-source
+	$(call require,$(DEB_PACKAGES))
+	cd build/debian/zerolume-$(VERSION) && DEB_BUILD_OPTIONS="nocheck parallel=$$(nproc)" dpkg-buildpackage -b -us -uc -Pnocheck
+	cp build/debian/zerolume_*.deb build/
+
+# Debian's gates on the source package, for RELEASE (the machine's own by default, or trixie or
+# unstable), each timed, in clean roots under build/gates (docs/building.md).
+RELEASE ?= $(CODENAME)
+debian-gates: deb-source
+	$(call require,$(GATES_PACKAGES))
+	$(call build-default,viewer_smoke_tests)
+	sh packaging/debian-gates.sh build/debian/zerolume_$(VERSION)-*.dsc $(RELEASE) build/gates build/tests/viewer/viewer_smoke_tests
 
 # The icons in packaging/icons, cut from a screenshot of the running viewer.
 icons:
