@@ -8,7 +8,7 @@
 PACKAGES := cmake ninja-build make g++ clang libclang-rt-dev llvm \
             libsdl2-dev libhwy-dev libgl1-mesa-dri libglx-mesa0 netpbm \
             libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev libpng-dev \
-            dpkg-dev debhelper desktop-file-utils lintian file appstream diffoscope-minimal clang-format
+            dpkg-dev build-essential debhelper desktop-file-utils lintian file appstream diffoscope-minimal clang-format
 SCREENSHOT_PACKAGES := $(PACKAGES) imagemagick
 # The Debian package without its tests: what packaging/debian/control's Build-Depends name outside
 # the nocheck profile.

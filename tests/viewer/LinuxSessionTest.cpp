@@ -50,7 +50,8 @@ std::vector<uint32_t> ReadPng(const char* path, int& width, int& height)
 }
 
 // X11 task lists and switchers show the icon that the window itself carries: the installed icon,
-// pixel for pixel, under a class whose both names are the desktop entry's id.
+// pixel for pixel, under the desktop entry's id as the class, by which desktops match the window.
+// SDL 2 gives the instance name the same; SDL 3 (and SDL2's API on it) always the program's name.
 TEST_F(Viewer, X11WindowCarriesTheInstalledIcon)
 {
     auto* x = dynamic_cast<XSession*>(session.get());
@@ -61,7 +62,7 @@ TEST_F(Viewer, X11WindowCarriesTheInstalledIcon)
     const std::vector<uint32_t> icon = x->WmIcon();
     EXPECT_EQ(Close(), 0);
     const std::string id = std::filesystem::path(ZEROLUME_DESKTOP_ENTRY).stem().string();
-    EXPECT_EQ(names.first, id);
+    EXPECT_TRUE(names.first == id || names.first == "zerolume") << names.first;
     EXPECT_EQ(names.second, id);
 
     int width = 0, height = 0;
