@@ -36,12 +36,6 @@ void CScreen::Init(const char* title, int32_t w, int32_t h)
 
 void CScreen::CreateWindow(const char* title)
 {
-    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN);
-    // Not resizable is a wish that some window systems leave to the compositor: SDL's Wayland driver
-    // gives such a window no size limits, and a tiling compositor then stretches it over a tile.
-    // Limits of exactly its size keep it as it is everywhere.
-    sdl.SetWindowMinimumSize(window, width, height);
-    sdl.SetWindowMaximumSize(window, width, height);
 #if SDL_BYTEORDER == SDL_BIG_ENDIAN
     // On X11 SDL's GL renderers, and its software one while it shows frames through a GL texture,
     // end in Mesa's software path, which sends a big-endian client's pixels to the X server unmarked:
@@ -50,6 +44,12 @@ void CScreen::CreateWindow(const char* title)
     sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
     sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #endif
+    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN);
+    // Not resizable is a wish that some window systems leave to the compositor: SDL's Wayland driver
+    // gives such a window no size limits, and a tiling compositor then stretches it over a tile.
+    // Limits of exactly its size keep it as it is everywhere.
+    sdl.SetWindowMinimumSize(window, width, height);
+    sdl.SetWindowMaximumSize(window, width, height);
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
 #ifdef __EMSCRIPTEN__
     // The suites run under node, with a video driver that has no canvas.
