@@ -84,8 +84,21 @@ void CSDL::SetEnvironment(const char* name, const char* value)
     SDL_setenv(name, value, 0);
 }
 
+// Where SDL's renderer will be its OpenGL one: on X11 and Wayland, unless one is named in the hint.
+static bool RendersWithOpenGL()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return driver && (strcmp(driver, "x11") == 0 || strcmp(driver, "wayland") == 0) && !(renderer && *renderer);
+}
+
 SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags)
 {
+    // The OpenGL renderer destroys a window made without this flag and makes it anew, and SDL3 gives
+    // the new one the state the window manager gave the first: mutter marks a new X11 window
+    // minimized until its frame is ready, so on a busy machine the viewer's window came up minimized.
+    if (RendersWithOpenGL())
+        flags |= SDL_WINDOW_OPENGL;
     SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
     if (!window)
         Error("CSDL::CreateWindow");

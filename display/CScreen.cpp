@@ -46,6 +46,14 @@ void CScreen::Init(const char* title, int32_t w, int32_t h)
 
 void CScreen::CreateWindow(const char* title)
 {
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+    // On X11 SDL's GL renderers, and its software one while it shows frames through a GL texture,
+    // end in Mesa's software path, which sends a big-endian client's pixels to the X server unmarked:
+    // on a little-endian server every pixel shows byte-reversed. SDL's own framebuffer marks them.
+    // Normal priority: what the user sets in the environment still wins.
+    sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#endif
     window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN);
     // Not resizable is a wish that some window systems leave to the compositor: SDL's Wayland driver
     // gives such a window no size limits, and a tiling compositor then stretches it over a tile.
@@ -59,14 +67,6 @@ void CScreen::CreateWindow(const char* title)
                                                            32, iconSize * 4, SDL_PIXELFORMAT_RGBA32);
     sdl.SetWindowIcon(window, icon);
     sdl.FreeSurface(icon);
-#endif
-#if SDL_BYTEORDER == SDL_BIG_ENDIAN
-    // On X11 SDL's GL renderers, and its software one while it shows frames through a GL texture,
-    // end in Mesa's software path, which sends a big-endian client's pixels to the X server unmarked:
-    // on a little-endian server every pixel shows byte-reversed. SDL's own framebuffer marks them.
-    // Normal priority: what the user sets in the environment still wins.
-    sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #endif
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
 #ifdef __EMSCRIPTEN__
