@@ -92,9 +92,9 @@ class Page(viewer_test.Viewer):
             self.scale = scale
             self.browser = self.launch()
 
-    def load(self, spec):
-        self.start(spec["scale"])
-        self.viewport(spec)
+    def load(self, drawn):
+        self.start(drawn["scale"])
+        self.viewport(drawn)
         self.browser.open(self.server.url)
         self.assertTrue(self.browser.wait_for_uploads(1), "no frame drawn")
         self.roots = []
@@ -184,9 +184,9 @@ class InChromium(Page):
     def launch(self):
         return Browser(["--force-device-scale-factor=1"])
 
-    def viewport(self, spec):
-        self.mobile = spec["mobile"]
-        self.emulate(*spec["viewport"], spec["scale"], self.mobile)
+    def viewport(self, drawn):
+        self.mobile = drawn["mobile"]
+        self.emulate(*drawn["viewport"], drawn["scale"], self.mobile)
         # Touch on either way, so that both kinds of input reach a page with or without a phone's.
         self.browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
@@ -210,8 +210,8 @@ class InFirefox(firefox_test.InAWindow, Page):
     def launch(self):
         return Firefox(self.scale)
 
-    def viewport(self, spec):
-        self.browser.resize(*spec["viewport"])
+    def viewport(self, drawn):
+        self.browser.resize(*drawn["viewport"])
 
     def aim(self, x, y):
         # Firefox puts WebDriver's pointer on whole CSS pixels: at the pixel's middle, but a whole
@@ -234,11 +234,11 @@ class InFirefox(firefox_test.InAWindow, Page):
 
 def run(page, name, seed):
     """One sequence from its seed; the failure's text, or None."""
-    spec = sequence(seed, name)
+    drawn = sequence(seed, name)
     try:
-        page.load(spec)
+        page.load(drawn)
         page.since = page.browser.evaluate("performance.now()")
-        for action in spec["actions"]:
+        for action in drawn["actions"]:
             page.act(action)
             if action[0] in ("click", "tap", "hold"):
                 page.since = page.browser.evaluate("performance.now()")
@@ -246,8 +246,8 @@ def run(page, name, seed):
         return None
     except (AssertionError, RuntimeError) as error:
         return "%s; viewport %s at scale %s%s; actions %s" % (
-            str(error).splitlines()[0], spec["viewport"], spec["scale"], ", mobile" if spec["mobile"] else "",
-            spec["actions"])
+            str(error).splitlines()[0], drawn["viewport"], drawn["scale"], ", mobile" if drawn["mobile"] else "",
+            drawn["actions"])
 
 
 def main():
