@@ -125,6 +125,13 @@ class Page(viewer_test.Viewer):
         """Where to point for a picture pixel, and the pixel that the page should take there."""
         return self.at(x, y), (x, y)
 
+    def land(self, pixel, adds):
+        """The model after a press on pixel (None off the picture): a root added, or the newest removed."""
+        if pixel and adds:
+            self.roots.append(pixel)
+        elif pixel and self.roots:
+            self.roots.pop()
+
     def act(self, action):
         """Performs one action; the model's roots follow what it should do."""
         kind = action[0]
@@ -135,10 +142,7 @@ class Page(viewer_test.Viewer):
             _, button, (x, y) = action
             point, pixel = self.aim(x, y)
             self.browser.click(*point, button)
-            if pixel and button == "left":
-                self.roots.append(pixel)
-            elif pixel and self.roots:
-                self.roots.pop()
+            self.land(pixel, button == "left")
         elif kind == "off click":
             point = self.off(action[2], action[3])
             if not self.in_view(point):
@@ -148,10 +152,7 @@ class Page(viewer_test.Viewer):
             _, (x, y), seconds = action
             point, pixel = self.aim(x, y)
             self.touch_for([point], seconds)
-            if pixel and kind == "tap":
-                self.roots.append(pixel)
-            elif pixel and self.roots:
-                self.roots.pop()
+            self.land(pixel, kind == "tap")
         elif kind == "off tap":
             point = self.off(action[1], action[2])
             if not self.in_view(point):
