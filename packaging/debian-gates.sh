@@ -93,12 +93,16 @@ gate autopkgtest as_builder autopkgtest --apt-upgrade --output-dir="$out/autopkg
 gate piuparts piuparts --basetgz="$minbase" --distribution="$suite" --mirror="$mirror main" \
     ${aptopt:+--no-check-valid-until} --ignore=/var/cache/debconf/tmp.ci/ "$deb"
 
-# A viewer built here, drawn under qemu in a root of its release that holds it with what it needs.
+# A viewer built here, drawn under qemu in a root of its release that holds it with what it needs:
+# OpenGL's libraries too, which SDL loads at run time, so no package depends on them. qemu takes a
+# library from the root only where the root has its path, and the dynamic linker asks for it by the
+# machine's /lib: without /lib in the root, the machine's own release's would be mixed in.
 draws() {
     arch=$1
     root="$out/$arch-root"
-    strap --variant=extract --architectures="$arch" --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
-        --include="$2" --include=libgl1-mesa-dri "$suite" "$root" "deb $mirror $suite main"
+    strap --variant=extract --architectures="$arch" --hook-dir=/usr/share/mmdebstrap/hooks/merged-usr \
+        --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
+        --include="$2" --include=libgl1,libglx-mesa0,libgl1-mesa-dri "$suite" "$root" "deb $mirror $suite main"
     ZEROLUME_VIEWER="$root/usr/bin/zerolume" ZEROLUME_EMULATOR="qemu-$3 -L $root" "$smoke_tests" --gtest_brief=1
 }
 cross_gate() {
