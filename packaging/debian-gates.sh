@@ -1,9 +1,9 @@
 #!/bin/sh
 # Debian's gates for one release, on the source package that make deb-source made: sbuild in unshare
-# mode with lintian inside it and blhc on its log, autopkgtest, piuparts, reprotest, a cross build for
-# arm64 and an LTO build, each viewer drawn under qemu and compared with the renderer by the native
-# smoke tests. The roots are made by mmdebstrap into the gates' folder once and reused. Each gate's
-# time goes to <folder>/<release>/times.
+# mode with lintian inside it and blhc on its log, autopkgtest, piuparts, reprotest, cross builds for
+# arm64, ppc64el and s390x and an LTO build, each viewer drawn under qemu and compared with the
+# renderer by the native smoke tests. The roots are made by mmdebstrap into the gates' folder once
+# and reused. Each gate's time goes to <folder>/<release>/times.
 # Arguments: the .dsc, the release (bookworm, trixie or unstable), the gates' folder and the native
 # viewer_smoke_tests binary.
 set -eu
@@ -94,9 +94,8 @@ gate piuparts piuparts --basetgz="$minbase" --distribution="$suite" --mirror="$m
     ${aptopt:+--no-check-valid-until} --ignore=/var/cache/debconf/tmp.ci/ "$deb"
 
 # A viewer built here, drawn under qemu in a root of its release that holds it with what it needs:
-# OpenGL's libraries too, which SDL loads at run time, so no package depends on them. qemu takes a
-# library from the root only where the root has its path, and the dynamic linker asks for it by the
-# machine's /lib: without /lib in the root, the machine's own release's would be mixed in.
+# OpenGL's libraries too, which SDL loads at run time, and /lib, without which qemu would take
+# libraries from the machine's own release (docs/platforms.md).
 draws() {
     arch=$1
     root="$out/$arch-root"
@@ -105,12 +104,15 @@ draws() {
         --include="$2" --include=libgl1,libglx-mesa0,libgl1-mesa-dri "$suite" "$root" "deb $mirror $suite main"
     ZEROLUME_VIEWER="$root/usr/bin/zerolume" ZEROLUME_EMULATOR="qemu-$3 -L $root" "$smoke_tests" --gtest_brief=1
 }
+# Arguments: Debian's name of the architecture and qemu's.
 cross_gate() {
-    build_in "$out/cross"
-    sbuild_ --host=arm64 --profiles=cross,nocheck --no-run-lintian || { tail -n 80 ./*.build; return 1; }
-    draws arm64 "$(ls "$out"/cross/zerolume_*_arm64.deb)" aarch64
+    build_in "$out/cross-$1"
+    sbuild_ --host="$1" --profiles=cross,nocheck --no-run-lintian || { tail -n 80 ./*.build; return 1; }
+    draws "$1" "$(ls "$out/cross-$1"/zerolume_*_"$1".deb)" "$2"
 }
-gate cross-arm64 cross_gate
+gate cross-arm64 cross_gate arm64 aarch64
+gate cross-ppc64el cross_gate ppc64el ppc64le
+gate cross-s390x cross_gate s390x s390x
 
 # Link-time optimisation, as Ubuntu builds: the same bits.
 lto_gate() {
