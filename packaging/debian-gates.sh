@@ -7,24 +7,35 @@
 # Arguments: the .dsc, the release (bookworm, trixie or unstable), the gates' folder and the native
 # viewer_smoke_tests binary.
 set -eu
-dsc=$(realpath "$1")
-suite=$2
-mkdir -p "$3"
-gates=$(realpath "$3")
-smoke_tests=$(realpath "$4")
-mirror=${MIRROR:-http://deb.debian.org/debian}
-out="$gates/$suite"
 # Run as root, which piuparts and reprotest's chroot need. sbuild and autopkgtest refuse root: they
 # build and test as a user of no privilege, zerolume-gates, made here once (useradd gives it its
 # ranges of subordinate ids in /etc/subuid and /etc/subgid, which their user namespaces map).
 [ "$(id -u)" = 0 ] || { echo "The gates run as root (sudo make debian-gates)." >&2; exit 1; }
+# That user may not enter the tree, which may lie in a home only its owner enters (Debian 12 makes
+# them so). In a mount namespace of the script's own, the gates' folder is mounted a second time
+# where anyone may walk, and the source package copied into it.
+[ "${1:-}" = --private ] || exec unshare --mount --propagation private sh "$0" --private "$@"
+shift
+source_files=$(realpath "$1" | sed 's/\.dsc$//')
+suite=$2
+mkdir -p "$3"
+smoke_tests=$(realpath "$4")
+mirror=${MIRROR:-http://deb.debian.org/debian}
 owner=zerolume-gates
 id "$owner" > /dev/null 2>&1 || useradd --create-home --shell /bin/sh "$owner"
 as_builder() { runuser -u "$owner" -- "$@"; }
+gates=$(mktemp -d)
+trap 'cd /; umount "$gates"; rmdir "$gates"' EXIT
+mount --bind "$3" "$gates"
+chown "$owner" "$gates"
+cd "$gates"
+out="$gates/$suite"
 # Nothing is mounted there once a gate has ended; rm stays on the one file system all the same.
 rm -rf --one-file-system "$out"
-mkdir -p "$out"
-chown "$owner" "$gates" "$out"
+mkdir -p "$out/source"
+chown "$owner" "$out"
+cp "$source_files.dsc" "$source_files.debian.tar.xz" "${source_files%-*}.orig.tar.xz" "$out/source"
+dsc=$(ls "$out"/source/*.dsc)
 times="$out/times"
 : > "$times"
 # Runs a gate, the command after its name, and notes its time.
