@@ -113,8 +113,15 @@ draws() {
     strap --variant=extract --architectures="$arch" --hook-dir=/usr/share/mmdebstrap/hooks/merged-usr \
         --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
         --include="$2" --include=libgl1,libglx-mesa0,libgl1-mesa-dri "$suite" "$root" "deb $mirror $suite main"
-    ZEROLUME_VIEWER="$root/usr/bin/zerolume" ZEROLUME_EMULATOR="qemu-$3 -L $root" "$smoke_tests" --gtest_brief=1
+    ZEROLUME_VIEWER="$root/usr/bin/zerolume" ZEROLUME_EMULATOR="${qemu_dir}qemu-$3 -L $root" "$smoke_tests" --gtest_brief=1
 }
+# The emulator is the release's own from Debian 13 on, which links it statically, so that it runs on
+# any machine: Debian 12's qemu 7.2 now and then crashes in unstable's Mesa on ppc64el.
+qemu_dir=
+if [ "$suite" != bookworm ]; then
+    strap --variant=extract --include=qemu-user "$suite" "$out/qemu-root" "deb $mirror $suite main"
+    qemu_dir="$out/qemu-root/usr/bin/"
+fi
 # Arguments: Debian's name of the architecture and qemu's.
 cross_gate() {
     build_in "$out/cross-$1"
@@ -122,8 +129,6 @@ cross_gate() {
     draws "$1" "$(ls "$out/cross-$1"/zerolume_*_"$1".deb)" "$2"
 }
 gate cross-arm64 cross_gate arm64 aarch64
-gate cross-ppc64el cross_gate ppc64el ppc64le
-gate cross-s390x cross_gate s390x s390x
 
 # Link-time optimisation, as Ubuntu builds: the same bits.
 lto_gate() {
@@ -154,5 +159,9 @@ reprotest_gate() {
         -c 'DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage --no-sign -b -Pnocheck' "$src" '../zerolume_*.deb' -- chroot "$root"
 }
 gate reprotest reprotest_gate
+
+# Two more architectures, s390x the big-endian one, after the gates that a new package must pass.
+gate cross-ppc64el cross_gate ppc64el ppc64le
+gate cross-s390x cross_gate s390x s390x
 
 cat "$times"
