@@ -1,8 +1,8 @@
 #!/bin/sh
-# Debian's gates for one release, on the source package that make deb-source made: sbuild in unshare
-# mode with lintian inside it and blhc on its log, autopkgtest, piuparts, reprotest, cross builds for
-# arm64, ppc64el and s390x and an LTO build, each viewer drawn under qemu and compared with the
-# renderer by the native smoke tests. The roots are made by mmdebstrap into the gates' folder once
+# Debian's gates for one release, on the source package that make deb-source made: sbuild in
+# unshare mode with lintian inside it and blhc on its log, autopkgtest, piuparts, reprotest, cross
+# builds for arm64, ppc64el and s390x and an LTO build, each viewer drawn under qemu and compared
+# with the renderer by the native smoke tests. The roots are made by mmdebstrap into the gates' folder once
 # and reused. Each gate's time goes to <folder>/<release>/times.
 # Arguments: the .dsc, the release (bookworm, trixie or unstable), the gates' folder and the native
 # viewer_smoke_tests binary.
@@ -113,7 +113,8 @@ draws() {
     strap --variant=extract --architectures="$arch" --hook-dir=/usr/share/mmdebstrap/hooks/merged-usr \
         --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
         --include="$2" --include=libgl1,libglx-mesa0,libgl1-mesa-dri "$suite" "$root" "deb $mirror $suite main"
-    ZEROLUME_VIEWER="$root/usr/bin/zerolume" ZEROLUME_EMULATOR="${qemu_dir}qemu-$3 -L $root" "$smoke_tests" --gtest_brief=1
+    ZEROLUME_VIEWER="$root/usr/bin/zerolume" ZEROLUME_EMULATOR="${qemu_dir}qemu-$3 -L $root" \
+        "$smoke_tests" --gtest_brief=1
 }
 # The emulator is the release's own from Debian 13 on, which links it statically, so that it runs on
 # any machine: Debian 12's qemu 7.2 now and then crashes in unstable's Mesa on ppc64el.
