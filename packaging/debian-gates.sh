@@ -44,7 +44,9 @@ gate() {
     shift
     start=$(date +%s)
     echo "== $name"
-    "$@" || { echo "FAIL: the gate $name" >&2; exit 1; }
+    # In the background, so that set -e holds in the gate's own steps: on the left of || it would not.
+    "$@" &
+    wait $! || { echo "FAIL: the gate $name" >&2; exit 1; }
     echo "$name $(($(date +%s) - start)) s" | tee -a "$times"
 }
 # unstable's Release file carries a date after which apt refuses it; a mirror frozen in time is
@@ -110,7 +112,9 @@ gate piuparts piuparts --basetgz="$minbase" --distribution="$suite" --mirror="$m
 draws() {
     arch=$1
     root="$out/$arch-root"
-    strap --variant=extract --architectures="$arch" --hook-dir=/usr/share/mmdebstrap/hooks/merged-usr \
+    # The .deb is mounted into the root at its own path, which may lie under /tmp: the root's /tmp is
+    # left as it is.
+    strap --variant=extract --architectures="$arch" --skip=cleanup/tmp --hook-dir=/usr/share/mmdebstrap/hooks/merged-usr \
         --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
         --include="$2" --include=libgl1,libglx-mesa0,libgl1-mesa-dri "$suite" "$root" "deb $mirror $suite main"
     ZEROLUME_VIEWER="$root/usr/bin/zerolume" ZEROLUME_EMULATOR="${qemu_dir}qemu-$3 -L $root" \
