@@ -24,11 +24,15 @@ int main(int argc, char** argv)
         x.Flush();
         x.Settled();
     }
-    std::vector<uint32_t> pixels = x.Settled();
+    std::optional<std::vector<uint32_t>> pixels = x.Settled();
     x.Close();
     int status = Wait(child, 20000);
     close(child.out);
-    if (!WritePpm(argv[1], pixels, pictureWidth, pictureHeight)) {
+    if (!pixels) {
+        fprintf(stderr, "the picture did not settle\n");
+        return 1;
+    }
+    if (!WritePpm(argv[1], *pixels, pictureWidth, pictureHeight)) {
         perror(argv[1]);
         return 1;
     }

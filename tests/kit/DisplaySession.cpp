@@ -44,7 +44,7 @@ bool DisplaySession::NextFrame()
 
 // Still for a while and for several new frames, so that a screen that is slow to show the viewer's
 // frames does not pass for one that shows no change.
-std::vector<uint32_t> DisplaySession::Settled()
+std::optional<std::vector<uint32_t>> DisplaySession::Settled()
 {
     using Clock = std::chrono::steady_clock;
     // Under an emulator a frame, with its image sent over the connection, takes up to about a second.
@@ -53,8 +53,9 @@ std::vector<uint32_t> DisplaySession::Settled()
     std::vector<uint32_t> last = Capture();
     auto since = Clock::now(), start = since;
     int frames = 0;
-    while ((Clock::now() - since < slower * std::chrono::milliseconds(600) || frames < stillFrames) &&
-           Clock::now() - start < slower * std::chrono::seconds(60)) {
+    while (Clock::now() - since < slower * std::chrono::milliseconds(600) || frames < stillFrames) {
+        if (Clock::now() - start > slower * std::chrono::seconds(60))
+            return std::nullopt;
         frames += NextFrame();
         std::vector<uint32_t> now = Capture();
         if (now != last) {

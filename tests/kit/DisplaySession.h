@@ -32,8 +32,8 @@ public:
     // The window's pixels as 0x00RRGGBB, row after row; empty if the window is gone.
     virtual std::vector<uint32_t> Capture() = 0;
     // The window's pixels once they have stopped changing for a while, as they do when the
-    // passes after an edit are done.
-    std::vector<uint32_t> Settled();
+    // passes after an edit are done; nothing if they are still changing after a minute.
+    std::optional<std::vector<uint32_t>> Settled();
     // Whether the window's pixels come to differ from `before` within the timeout.
     bool Changes(const std::vector<uint32_t>& before, int timeoutMs);
 

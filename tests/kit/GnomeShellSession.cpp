@@ -8,7 +8,7 @@
 GnomeShellSession::GnomeShellSession(bool xwayland) : MutterSession(xwayland, "zerolume-gnome-shell-")
 {
     Child install = Spawn({ZEROLUME_CMAKE, "--install", ZEROLUME_BUILD, "--prefix", Prefix()}, {});
-    std::string installed = ReadAll(install.out);
+    std::string installed = ReadAll(install.out, 60000);
     if (Wait(install, 60000) != 0)
         throw std::runtime_error("cmake --install failed:\n" + installed);
 

@@ -79,16 +79,6 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     return child;
 }
 
-std::string ReadAll(int fd)
-{
-    std::string text;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(fd, chunk, sizeof chunk)) > 0)
-        text.append(chunk, size_t(n));
-    return text;
-}
-
 int Wait(Child& child, int timeoutMs)
 {
     for (int waited = 0;; waited += 10) {

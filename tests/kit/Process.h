@@ -15,10 +15,8 @@ struct Child {
 
 Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env);
 
-// Everything the child writes to standard output until it closes it.
-std::string ReadAll(int fd);
-
-// The same, but no longer than the timeout.
+// Everything the child writes to standard output until it closes it, but no longer than the timeout:
+// a process the child left behind may hold its output open.
 std::string ReadAll(int fd, int timeoutMs);
 
 // The exit status, or -1 if the child did not exit normally within the timeout (it is then killed).

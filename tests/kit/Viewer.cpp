@@ -51,7 +51,7 @@ std::vector<int> ViewerDraws(unsigned seed, size_t count)
         return draws;
     }
     Child child = SpawnEmulated(drawsProgram, {std::to_string(seed), std::to_string(count)}, {});
-    std::istringstream out(ReadAll(child.out));
+    std::istringstream out(ReadAll(child.out, 20000));
     close(child.out);
     Wait(child, 20000);
     for (int draw; draws.size() < count && out >> draw;)

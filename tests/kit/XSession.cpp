@@ -92,13 +92,12 @@ XSession::XSession()
         _exit(127);
     }
     close(fds[1]);
-    char number[32] = {};
     // The pipe stays open for the server's life: a server that finds it closed gives up.
     notify = fds[0];
-    ssize_t n = read(notify, number, sizeof number - 1);
-    if (n <= 0)
+    std::string number = ReadLine(notify, 60000);
+    if (number.empty())
         throw std::runtime_error("Xvfb did not start");
-    name = ":" + std::string(number, strcspn(number, "\n"));
+    name = ":" + number;
     XSetErrorHandler(IgnoreError);
     display = XOpenDisplay(name.c_str());
     if (!display)

@@ -94,7 +94,7 @@ TEST_F(Viewer, LosingTheDisplayEndsWithStatusOne)
     Start();
     session->KillServer();
     EXPECT_EQ(Wait(child, 10000), 1);
-    std::string out = ReadAll(child.out);
+    std::string out = ReadAll(child.out, 5000);
     if (session->Wayland()) {
         const std::string prefix = "Error in CSDL::CheckDisplay : ";
         EXPECT_EQ(out.rfind(prefix, 0), 0u) << out;
@@ -143,7 +143,7 @@ TEST(FatalSdlError, OffscreenDriverNamedOnPurposeIsUsed)
 {
     Child child = SpawnViewer({}, {"SDL_VIDEODRIVER=offscreen"});
     EXPECT_EQ(Wait(child, 3000), -1) << "the viewer ended instead of running";
-    EXPECT_EQ(ReadAll(child.out), "");
+    EXPECT_EQ(ReadAll(child.out, 5000), "");
     close(child.out);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -43,7 +44,7 @@ protected:
     int Finish()
     {
         int status = Wait(child, 20000);
-        EXPECT_EQ(ReadAll(child.out), "");
+        EXPECT_EQ(ReadAll(child.out, 5000), "");
         return status;
     }
     // Closes the window as its user would and returns the exit status.
@@ -90,7 +91,12 @@ protected:
         screen.Destroy();
     }
 
-    std::vector<uint32_t> Still() { return session->Settled(); }
+    std::vector<uint32_t> Still()
+    {
+        std::optional<std::vector<uint32_t>> settled = session->Settled();
+        EXPECT_TRUE(settled) << "the window's picture did not settle";
+        return settled ? *settled : session->Capture();
+    }
 
     // Clicks and returns the picture once it has settled. A click that edits is first waited for
     // until it shows, so that a slow frame cannot merge it with the next click into one poll.
