@@ -2,8 +2,8 @@
 # Debian's gates for one release, on the source package that make deb-source made: sbuild in
 # unshare mode with lintian inside it and blhc on its log, autopkgtest, piuparts, reprotest, cross
 # builds for arm64, ppc64el and s390x and an LTO build, each viewer drawn under qemu and compared
-# with the renderer by the native smoke tests. The roots are made by mmdebstrap into the gates' folder once
-# and reused. Each gate's time goes to <folder>/<release>/times.
+# with the renderer by the native smoke tests. The roots are made by mmdebstrap into the gates'
+# folder once and reused. Each gate's time goes to <folder>/<release>/times.
 # Arguments: the .dsc, the release (bookworm, trixie or unstable), the gates' folder and the native
 # viewer_smoke_tests binary.
 set -eu
@@ -114,9 +114,11 @@ draws() {
     root="$out/$arch-root"
     # The .deb is mounted into the root at its own path, which may lie under /tmp: the root's /tmp is
     # left as it is.
-    strap --variant=extract --architectures="$arch" --skip=cleanup/tmp --hook-dir=/usr/share/mmdebstrap/hooks/merged-usr \
+    strap --variant=extract --architectures="$arch" --skip=cleanup/tmp \
+        --hook-dir=/usr/share/mmdebstrap/hooks/merged-usr \
         --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
-        --include="$2" --include=libgl1,libglx-mesa0,libgl1-mesa-dri "$suite" "$root" "deb $mirror $suite main"
+        --include="$2" --include=libgl1,libglx-mesa0,libgl1-mesa-dri \
+        "$suite" "$root" "deb $mirror $suite main"
     ZEROLUME_VIEWER="$root/usr/bin/zerolume" ZEROLUME_EMULATOR="${qemu_dir}qemu-$3 -L $root" \
         "$smoke_tests" --gtest_brief=1
 }
